@@ -1,0 +1,56 @@
+// The driver's handle records. An HENV, HDBC or HSTMT handed to the driver
+// manager is the address of one of these. Fields widen where the 64-bit ODBC
+// interface widens the value they hold (SQLLEN/SQLULEN lengths and cells).
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+
+#include "msql.h"
+
+constexpr int kQueryBufferSize = 65536;
+constexpr int kMaxParams = 16;
+constexpr int kMaxColumns = 64;
+constexpr int kCursorNameSize = 32;   // 31 characters and a NUL
+constexpr int kDetailTextSize = 256;  // copy of the client library's error text
+
+struct ENV {
+  char sqlState[6];             // the one SQLSTATE buffer of the environment
+  const char *errorMsg;         // pending message, null when none
+  int32_t connectionCount;
+  char queryBuffer[kQueryBufferSize];  // SQLExecute expands templates here
+};
+
+struct DBC {
+  int32_t connected;
+  int32_t statementCount;
+  char *sqlState;               // the owning environment's buffer
+  const char *errorMsg;
+  ENV *env;
+  int32_t msqlSocket;           // -1 while no server connection is open
+  char msqlErrorText[kDetailTextSize];
+};
+
+struct STMT {
+  char cursorName[kCursorNameSize];
+  char *queryTemplate;          // owned; null when nothing is prepared
+  DBC *dbc;
+  char *sqlState;               // the environment's buffer
+  const char *errorMsg;
+  char *msqlErrorText;          // the owning connection's detail text
+  ResultHandle *result;         // owned; null when none
+  char **currentRow;            // values of the row last fetched
+  int32_t rowCount;
+
+  int32_t colSqlType[kMaxColumns];
+  int32_t colCType[kMaxColumns];
+  SQLPOINTER colValue[kMaxColumns];
+  SQLLEN *colLengthPtr[kMaxColumns];
+  SQLLEN colValueMax[kMaxColumns];
+
+  SQLPOINTER paramValue[kMaxParams];
+  SQLLEN paramLength[kMaxParams];
+  SQLLEN *paramLengthPtr[kMaxParams];
+};

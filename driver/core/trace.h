@@ -1,0 +1,27 @@
+// The driver's trace log: "%c [%s]%s\n" lines on standard error.
+//
+// Level 0 writes nothing, level 1 only "!" and ">" lines, level 2 every line.
+// The level comes from KELPO_TRACE when the library is loaded.
+#pragma once
+
+#include "export.h"
+
+// Markers, the first character of every trace line.
+constexpr char kTraceArg = ' ';      // arguments at entry, pointer results
+constexpr char kTraceDetail = '+';   // details worked out during the call
+constexpr char kTraceError = '!';    // the error just recorded
+constexpr char kTraceWarning = '>';  // warning or ignored input
+constexpr char kTraceReturn = '<';   // the return line
+constexpr char kTraceValue = 'o';    // a value handed back
+
+void TracePrintf(char marker, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// True when a line with this marker would be written; lets callers skip
+// work that only feeds the trace.
+bool TraceWanted(char marker);
+
+extern "C" {
+KELPO_EXPORT int TraceSetLevel(int level);
+KELPO_EXPORT int TraceSetDriverName(const char *name);
+}

@@ -1,0 +1,116 @@
+// Client library for mSQL 2.x servers (protocol level 22).
+//
+// A connection is its socket descriptor. Every operation that talks to the
+// server returns -1 (or a null pointer) on failure and leaves the reason in
+// the library's single error text (msqlCopyError). The library keeps one
+// packet buffer, one error text, one current socket and one pending result
+// for the whole process: only one request may be in progress at a time.
+#pragma once
+
+// ---- Result set records --------------------------------------------------
+
+// One row, in a singly linked list in arrival order.
+struct QueryDataRow {
+  int width;            // number of values
+  char **values;        // NUL-terminated copies; null for SQL NULL
+  QueryDataRow *next;
+};
+
+// One column description, in a singly linked list in column order.
+struct FieldListEntry {
+  char *name;
+  char *table;
+  int type;             // server type code
+  int length;
+  int flags;            // FIELD_NOT_NULL | FIELD_SECOND_FLAG
+  FieldListEntry *next;
+};
+
+constexpr int FIELD_NOT_NULL = 1;
+constexpr int FIELD_SECOND_FLAG = 2;
+
+// One result set, owned by whoever took it until msqlReleaseResult.
+struct ResultHandle {
+  QueryDataRow *rows;
+  QueryDataRow *rowCursor;
+  FieldListEntry *fields;
+  FieldListEntry *fieldCursor;
+  int numRows;
+  int numFields;
+};
+
+// ---- Protocol constants --------------------------------------------------
+
+constexpr int MSQL_PROTOCOL_LEVEL = 22;
+constexpr int MSQL_MAX_PAYLOAD = 32768;
+constexpr int MSQL_ERROR_TEXT_SIZE = 160;
+
+enum MsqlRequest {
+  REQ_QUIT = 1,
+  REQ_USE_DB = 2,
+  REQ_QUERY = 3,
+  REQ_LIST_DBS = 4,
+  REQ_LIST_TABLES = 5,
+  REQ_LIST_FIELDS = 6,
+  REQ_CREATE_DB = 7,
+  REQ_DROP_DB = 8,
+  REQ_RELOAD_ACL = 9,
+  REQ_SHUTDOWN = 10,
+  REQ_LIST_INDEX = 11,
+  REQ_SERVER_STATS = 12,
+};
+
+constexpr int REPLY_ERROR = -1;
+constexpr int NULL_VALUE_LENGTH = -2;
+constexpr int END_OF_DATA = -100;
+
+// ---- Debug switches ------------------------------------------------------
+
+constexpr int DEBUG_QUERY = 1;
+constexpr int DEBUG_API = 2;
+constexpr int DEBUG_MALLOC = 4;
+
+// Writes one "[kelpodr1] " line to standard output when `level` is enabled.
+void msqlTrace(int level, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// ---- Connection ----------------------------------------------------------
+
+int msqlOpenServer(const char *host, const char *user);
+int msqlUseDB(int sock, const char *name);
+void msqlCloseServer(int sock);
+char *msqlCopyError(char *buf);
+const char *msqlServerVersionText();
+const char *msqlHostText();
+int msqlProtocolLevel();
+
+// ---- Queries -------------------------------------------------------------
+
+int msqlSendQuery(int sock, const char *text);
+ResultHandle *msqlTakeResult();
+
+// ---- Catalog and administration ------------------------------------------
+
+ResultHandle *msqlListDBs(int sock);
+ResultHandle *msqlListTables(int sock);
+ResultHandle *msqlListFields(int sock, const char *table);
+ResultHandle *msqlListIndex(int sock, const char *table, const char *index);
+int msqlCreateDB(int sock, const char *name);
+int msqlDropDB(int sock, const char *name);
+int msqlShutdown(int sock);
+int msqlReloadAcl(int sock);
+int msqlGetServerStats(int sock);
+
+// ---- Result walking ------------------------------------------------------
+
+char **msqlNextRow(ResultHandle *res);
+FieldListEntry *msqlNextField(ResultHandle *res);
+void msqlFieldSeek(ResultHandle *res, int pos);
+void msqlDataSeek(ResultHandle *res, int pos);
+void msqlReleaseResult(ResultHandle *res);
+
+// ---- Configuration file (msql.conf) --------------------------------------
+
+int msqlLoadConfig(const char *path);
+int msqlConfigInt(const char *name);
+const char *msqlConfigText(const char *name);
