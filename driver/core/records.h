@@ -1,12 +1,18 @@
 // The driver's handle records. An HENV, HDBC or HSTMT handed to the driver
 // manager is the address of one of these. Fields widen where the 64-bit ODBC
 // interface widens the value they hold (SQLLEN/SQLULEN lengths and cells).
+//
+// The records are plain: they are allocated zero-filled with calloc and
+// released with free, so every field (fields appended later included) must be
+// trivially copyable. The same holds for queryTemplate: SQLFreeStmt releases
+// it with free.
 #pragma once
 
 #include <sql.h>
 #include <sqlext.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "msql.h"
 
@@ -54,3 +60,7 @@ struct STMT {
   SQLLEN paramLength[kMaxParams];
   SQLLEN *paramLengthPtr[kMaxParams];
 };
+
+static_assert(std::is_trivially_copyable_v<ENV> && std::is_trivially_copyable_v<DBC> &&
+                  std::is_trivially_copyable_v<STMT>,
+              "handle records are calloc'd and freed with free");
