@@ -1,0 +1,28 @@
+#include "column_buffer.h"
+
+#include <cstring>
+#include <new>
+
+std::size_t ColumnBufferSize(SQLULEN precision, bool described) {
+  if (!described || precision == 0) return kUnknownSizeBuffer;
+  if (precision > kMaxColumnBuffer) return kMaxColumnBuffer;
+  return static_cast<std::size_t>(precision);
+}
+
+bool ColumnBuffer::Allocate(std::size_t bytes) {
+  data.reset(new (std::nothrow) char[bytes]());
+  size = data ? bytes : 0;
+  return data != nullptr;
+}
+
+void ColumnBuffer::Release() {
+  data.reset();
+  size = 0;
+}
+
+std::string_view ColumnBuffer::Text() const {
+  if (!data) return {};
+  const void *nul = std::memchr(data.get(), '\0', size);
+  std::size_t length = nul ? static_cast<const char *>(nul) - data.get() : size;
+  return {data.get(), length};
+}

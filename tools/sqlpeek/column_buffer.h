@@ -1,0 +1,30 @@
+// The buffer bound to one result column, and what it shows.
+#pragma once
+
+#include <sql.h>
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+// Size used when the driver gives no usable size for a column (precision 0,
+// or SQLDescribeCol failed): enough for one input line's worth of text.
+constexpr std::size_t kUnknownSizeBuffer = 256;
+// A larger precision is bound with this many bytes; the value comes back cut.
+constexpr std::size_t kMaxColumnBuffer = 1 << 20;
+
+// Bytes to allocate and bind for a column. Normally exactly the precision,
+// so a value as long as the precision loses its last character to the NUL.
+std::size_t ColumnBufferSize(SQLULEN precision, bool described);
+
+struct ColumnBuffer {
+  std::unique_ptr<char[]> data;  // null when the allocation failed
+  std::size_t size = 0;
+
+  // Zero-filled buffer of `size` bytes; false (and empty) when out of memory.
+  bool Allocate(std::size_t bytes);
+  void Release();
+  // The text up to its NUL, never past the buffer even if a driver left
+  // no NUL in it.
+  std::string_view Text() const;
+};

@@ -1,0 +1,29 @@
+#include "line_input.h"
+
+#include <cstring>
+
+LineStatus ReadInputLine(std::FILE *in, char (&line)[kLineBufferSize]) {
+  std::memset(line, 0, sizeof line);
+  std::size_t length = 0;
+  bool tooLong = false;
+  bool hasNul = false;
+  bool readAny = false;
+  for (;;) {
+    int c = std::fgetc(in);
+    if (c == EOF) break;
+    readAny = true;
+    if (c == '\n') break;
+    if (c == '\0') hasNul = true;
+    if (length == kMaxLineLength) {
+      tooLong = true;
+      continue;  // swallow the rest of the line
+    }
+    line[length++] = (c == '\r') ? ' ' : static_cast<char>(c);
+  }
+  if (!readAny || std::ferror(in)) return LineStatus::kEnd;
+  if (tooLong || hasNul) {
+    std::memset(line, 0, sizeof line);
+    return tooLong ? LineStatus::kTooLong : LineStatus::kHasNul;
+  }
+  return LineStatus::kLine;
+}

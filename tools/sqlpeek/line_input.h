@@ -1,0 +1,20 @@
+// Reading one statement line from the user.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+constexpr std::size_t kLineBufferSize = 256;  // 255 characters and a NUL
+constexpr std::size_t kMaxLineLength = kLineBufferSize - 1;
+
+enum class LineStatus {
+  kLine,      // the buffer holds the line, without its line end
+  kTooLong,   // more than kMaxLineLength characters; buffer left empty
+  kHasNul,    // the line holds a NUL byte; buffer left empty
+  kEnd,       // end of input or a read error, nothing read
+};
+
+// Reads up to and including the next line feed. A line that cannot be passed
+// on as a C string unchanged is consumed whole and reported, never cut.
+// Carriage returns (and any stray line feed) become blanks.
+LineStatus ReadInputLine(std::FILE *in, char (&line)[kLineBufferSize]);

@@ -1,0 +1,82 @@
+// sqlpeek: log in to an ODBC data source, run the statements typed one per
+// line, and print what the driver reports about each.
+#include <sql.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "db_session.h"
+#include "line_input.h"
+#include "run_statement.h"
+
+namespace {
+
+void PrintUsage() {
+  std::fprintf(stderr, "\nsyntax error!\a\n");
+  std::fprintf(stderr, "syntax: sqlpeek <database> <user> [<password>]\n");
+  std::fprintf(stderr, "  <database> - name of database to connect to\n");
+  std::fprintf(stderr, "  <user>     - user name for login\n");
+  std::fprintf(stderr, "  <password> - optional password for login\n");
+}
+
+// Runs statements until an empty line or the end of the input.
+void StatementLoop(SQLHENV env, SQLHDBC dbc) {
+  char line[kLineBufferSize] = {};
+  std::printf("In order to terminate the program, enter an empty line\n");
+  for (;;) {
+    std::printf("\nSQL> ");
+    std::fflush(stdout);
+    LineStatus status = ReadInputLine(stdin, line);
+    if (status == LineStatus::kEnd) break;
+    if (status == LineStatus::kTooLong) {
+      std::fprintf(stderr, "line longer than %zu characters, not executed\n",
+                   kMaxLineLength);
+      continue;
+    }
+    if (status == LineStatus::kHasNul) {
+      std::fprintf(stderr, "line holds a NUL byte, not executed\n");
+      continue;
+    }
+    if (line[0] == '\0') break;
+    if (RunStatement(env, dbc, line) != 0) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "execution error on '%s'\n", line);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::fprintf(stderr, "%s\n\n", "SqlPeek V 1.00.5");
+  int rc = 0;
+  if (argc < 3) {
+    PrintUsage();
+    rc = -1;
+  }
+
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (rc >= 0) {
+    std::string password;
+    bool havePassword = argc > 3;
+    if (havePassword) {
+      // Keep the password out of the process list from here on.
+      password = argv[3];
+      std::memset(argv[3], 'x', std::strlen(argv[3]));
+    }
+    std::fprintf(stderr, "..DB login\n");
+    if (DbLogin(argv[1], argv[2], havePassword ? password.c_str() : nullptr, &env,
+                &dbc) != 0)
+      rc = -2;
+  }
+  if (rc >= 0) StatementLoop(env, dbc);
+  if (rc >= 0) {
+    std::fprintf(stderr, "..DB logout\n");
+    if (DbLogout(&env, &dbc) != 0) rc = -3;
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "\niRC = %d\n", rc);
+  return rc;
+}
