@@ -1,0 +1,39 @@
+// The msql.conf table and its line syntax, without any file: lines are fed
+// in as read and change the table, or yield a configuration error.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace msql {
+
+struct ConfigEntry {
+  const char *name;
+  bool isInteger;
+  std::string text;  // text directives
+  int number;        // integer directives
+};
+
+class ConfigTable {
+ public:
+  ConfigTable();  // the defaults
+  ConfigEntry *find(std::string_view name);
+  const ConfigEntry *find(std::string_view name) const;
+
+  // The text of a text directive with every "%I" replaced by inst_dir,
+  // cut to 199 characters; nullopt for unknown or integer directives.
+  // inst_dir itself is taken as written, so a "%I" inside it stays.
+  std::optional<std::string> expandedText(std::string_view name) const;
+
+ private:
+  std::array<ConfigEntry, 6> entries_;
+};
+
+// Applies one line (with its line feed, if any) to the table. `inSection`
+// tells whether a section header has been seen and is updated by it.
+// Returns null, or the message of a configuration error.
+const char *applyConfigLine(ConfigTable *table, bool *inSection, std::string_view line);
+
+}  // namespace msql

@@ -1,0 +1,118 @@
+// Shared state and internal operations of the client library. Not part of
+// the public interface; tests include it to drive the library's inner steps.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "msql.h"
+
+namespace msql {
+
+// ---- Library state (one instance per process) ----------------------------
+
+// The one packet buffer: length bytes, payload, and room for a closing NUL.
+constexpr int kHeaderSize = 4;
+extern char packetBuffer[kHeaderSize + MSQL_MAX_PAYLOAD + 1];
+inline char *payloadArea() { return packetBuffer + kHeaderSize; }
+
+extern char clientErrorText[MSQL_ERROR_TEXT_SIZE];
+extern char hostText[80];
+extern char serverVersionText[80];
+extern int serverProtocolLevel;
+extern int currentSocket;
+extern int msqlDebugLevel;
+
+// ---- Error text -----------------------------------------------------------
+
+void clearError();
+void setError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Sets the error text from an error reply ("-1:message\n").
+void setErrorFromReply(std::string_view reply);
+
+// ---- Packets on the socket ------------------------------------------------
+
+// Frames `payloadLength` bytes already in the payload area and sends them.
+int msqlWritePacket(int sock, size_t payloadLength);
+// Reads one packet into the buffer: its length (> 0), 0 when empty, -1 on failure.
+int msqlReadPacket(int sock);
+void msqlDropSocket(int sock);
+
+// The payload of the packet last read.
+std::string_view lastPayload();
+
+// Drops the socket and sets "MSQL server has gone away".
+void connectionLost(int sock);
+
+// Formats a request into the payload area and sends it. On failure (request
+// too large, or the send failed) the error text is set and -1 returned; a
+// failed send counts as a lost connection.
+int sendRequest(int sock, int code, std::initializer_list<std::string_view> args = {});
+
+// Reads the status reply of a request: 0 on success, -1 with the error text
+// set (a lost connection also drops the socket).
+int checkReply(int sock);
+
+// ---- Rows -------------------------------------------------------------------
+
+// Rows being gathered, freed on destruction unless released.
+class RowList {
+ public:
+  RowList() = default;
+  RowList(const RowList &) = delete;
+  RowList &operator=(const RowList &) = delete;
+  ~RowList();
+  void append(QueryDataRow *row);
+  QueryDataRow *release();
+  QueryDataRow *head() const { return head_; }
+  int count() const { return count_; }
+
+ private:
+  QueryDataRow *head_ = nullptr;
+  QueryDataRow *tail_ = nullptr;
+  int count_ = 0;
+};
+
+// Reads one sequence of row packets, each of `width` values, up to the end
+// marker. Returns the number of rows, or -1 with the error text set. A
+// malformed row or a failed allocation consumes the rest of the sequence
+// first, so the connection stays in step. `replyConsumed` tells whether
+// the server has finished its reply (error reply, lost connection) so that
+// no further sequence is to be read.
+int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed = nullptr);
+
+// ---- Result records ---------------------------------------------------------
+
+// Allocation of result records; zeroed memory, null when memory runs out.
+void *allocRecord(size_t size);
+char *copyText(std::string_view text);
+
+QueryDataRow *newRow(int width);
+ResultHandle *newResultHandle();
+void freeRowList(QueryDataRow *rows);
+void freeFieldList(FieldListEntry *fields);
+// Builds field entries from six-value description rows; null when memory
+// runs out (nothing is left allocated then) or when there are no rows.
+bool convertDescriptions(const QueryDataRow *rows, FieldListEntry **out);
+FieldListEntry *newCatalogField(const char *name);
+
+// ---- Pending result of the last query ---------------------------------------
+
+void freePendingResult();
+
+// ---- Debug switches and configuration ---------------------------------------
+
+void readDebugSwitches();
+bool configLoaded();
+
+// ---- Tests ------------------------------------------------------------------
+
+// Returns the library to its state at process start (debug switches unread,
+// configuration not loaded, no pending result, texts empty).
+void resetForTest();
+// Makes the n-th following record allocation fail (1 = the next one); 0 turns
+// the failure off.
+void failAllocationForTest(int n);
+
+}  // namespace msql

@@ -1,0 +1,77 @@
+#include "packet.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "msql.h"
+
+namespace msql {
+
+void encodeLength(uint32_t length, char *header) {
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((length >> (8 * i)) & 0xff);
+}
+
+int32_t decodeLength(const char *header) {
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i)
+    length |= static_cast<uint32_t>(static_cast<unsigned char>(header[i])) << (8 * i);
+  return static_cast<int32_t>(length);
+}
+
+LengthVerdict checkLength(int32_t length) {
+  if (length < 0) return LengthVerdict::Negative;
+  if (length > MSQL_MAX_PAYLOAD) return LengthVerdict::TooLarge;
+  return LengthVerdict::Ok;
+}
+
+namespace {
+
+// Appends to a bounded area; remembers when something did not fit.
+struct Writer {
+  char *out;
+  size_t capacity;
+  size_t used = 0;
+  bool overflow = false;
+
+  void put(std::string_view text) {
+    if (overflow || text.size() > capacity - used) {
+      overflow = true;
+      return;
+    }
+    std::memcpy(out + used, text.data(), text.size());
+    used += text.size();
+  }
+  long result() const { return overflow ? -1 : static_cast<long>(used); }
+};
+
+}  // namespace
+
+long formatRequest(char *out, size_t capacity, int code,
+                   std::initializer_list<std::string_view> args) {
+  Writer writer{out, capacity};
+  writer.put(std::to_string(code));
+  writer.put(":");
+  bool first = true;
+  for (std::string_view arg : args) {
+    if (!first) writer.put(":");
+    writer.put(arg);
+    first = false;
+  }
+  writer.put("\n");
+  return writer.result();
+}
+
+long formatLogin(char *out, size_t capacity, const char *user, const char *envUser) {
+  Writer writer{out, capacity};
+  if (user != nullptr && *user != '\0') {
+    writer.put("x_");
+    writer.put(user);
+  } else {
+    writer.put(envUser != nullptr ? envUser : "unknown");
+  }
+  writer.put("\n");
+  return writer.result();
+}
+
+}  // namespace msql

@@ -1,0 +1,28 @@
+// Packet framing and request texts, without any socket: a packet is a
+// four-byte little-endian length followed by that many payload bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+namespace msql {
+
+void encodeLength(uint32_t length, char *header);
+// The length is read as a signed number: a peer's top bit makes it negative.
+int32_t decodeLength(const char *header);
+
+enum class LengthVerdict { Ok, Negative, TooLarge };
+LengthVerdict checkLength(int32_t length);
+
+// Writes "code:arg:arg\n" ("code:\n" without arguments) into `out`. Returns
+// the length written, or -1 when it does not fit in `capacity` bytes.
+long formatRequest(char *out, size_t capacity, int code,
+                   std::initializer_list<std::string_view> args);
+
+// The login packet: "x_<user>\n" for a caller's user name, otherwise the
+// login name of the process owner (`envUser`, or "unknown") and a newline.
+long formatLogin(char *out, size_t capacity, const char *user, const char *envUser);
+
+}  // namespace msql
