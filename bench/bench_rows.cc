@@ -1,0 +1,13 @@
+#include "bench_rows.h"
+
+#include <cstdio>
+
+namespace kelpo_bench {
+
+std::string rowName(int id) {
+  char text[kNameLength + 1];
+  std::snprintf(text, sizeof text, "kelpo-bench-row-%016d", id);
+  return text;
+}
+
+}  // namespace kelpo_bench

@@ -1,0 +1,23 @@
+// The benchmark's table: what every server holds and every scenario fetches.
+// The load scripts build the same rows with the same formulas in SQL.
+#pragma once
+
+#include <string>
+
+namespace kelpo_bench {
+
+// t (id INT NOT NULL, name CHAR(32), value REAL), ids 1..rows.
+constexpr int kDefaultRows = 1000000;
+constexpr int kNameLength = 32;
+
+constexpr const char *kBulkQuery = "SELECT id, name, value FROM t";
+constexpr const char *kSmallQuery = "SELECT id FROM t WHERE id = 1";
+
+// "kelpo-bench-row-" and the id in 16 zero-padded digits: always 32 characters,
+// so no server pads or trims it differently.
+std::string rowName(int id);
+
+// A quarter step per row: exact in a 32-bit float for every id we use.
+inline double rowValue(int id) { return id * 0.25; }
+
+}  // namespace kelpo_bench

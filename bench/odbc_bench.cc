@@ -1,0 +1,201 @@
+// odbc_bench: measures one ODBC workload and prints one line of key=value
+// results on standard output.
+//
+//   odbc_bench --connect STR --exec SQL [--exec SQL ...]
+//   odbc_bench --connect STR --bulk  [--query SQL] [--runs N]
+//   odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]
+//   odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]
+//
+// --bulk runs the query --runs times (median reported); --small runs it
+// --times times and reports the median and 99th percentile latency.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_rows.h"
+#include "latency_stats.h"
+#include "odbc_client.h"
+#include "process_usage.h"
+#include "roundtrip.h"
+
+// The one function whose instructions are counted under
+// valgrind --tool=callgrind --toggle-collect=kelpo_bench_measured_query.
+extern "C" __attribute__((noinline)) bool kelpo_bench_measured_query(
+    kelpo_bench::OdbcStatement *statement, const char *sql, kelpo_bench::FetchTotals *totals) {
+  return statement->queryAndFetch(sql, *totals);
+}
+
+namespace kelpo_bench {
+namespace {
+
+struct Options {
+  std::string mode;  // exec, bulk, small, roundtrip
+  std::string connect;
+  std::string query;
+  std::vector<std::string> statements;
+  std::string roundtripHost;
+  int roundtripPort = 0;
+  int runs = 3;
+  int times = 10000;
+  int warmup = 200;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: odbc_bench --connect STR --exec SQL [--exec SQL ...]\n"
+               "       odbc_bench --connect STR --bulk  [--query SQL] [--runs N]\n"
+               "       odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]\n"
+               "       odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]\n");
+  return 2;
+}
+
+bool parseCount(const char *text, int &out) {
+  char *end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 0 || value > 100000000) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+bool setMode(Options &options, const char *mode) {
+  if (!options.mode.empty() && options.mode != mode) return false;
+  options.mode = mode;
+  return true;
+}
+
+bool parseOptions(int argc, char **argv, Options &options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--bulk") {
+      if (!setMode(options, "bulk")) return false;
+    } else if (arg == "--small") {
+      if (!setMode(options, "small")) return false;
+    } else if (!hasValue) {
+      return false;
+    } else if (arg == "--connect") {
+      options.connect = argv[++i];
+    } else if (arg == "--query") {
+      options.query = argv[++i];
+    } else if (arg == "--exec") {
+      if (!setMode(options, "exec")) return false;
+      options.statements.push_back(argv[++i]);
+    } else if (arg == "--roundtrip") {
+      if (!setMode(options, "roundtrip")) return false;
+      std::string target = argv[++i];
+      auto colon = target.rfind(':');
+      if (colon == std::string::npos || !parseCount(target.c_str() + colon + 1,
+                                                    options.roundtripPort))
+        return false;
+      options.roundtripHost = target.substr(0, colon);
+    } else if (arg == "--runs") {
+      if (!parseCount(argv[++i], options.runs) || options.runs == 0) return false;
+    } else if (arg == "--times") {
+      if (!parseCount(argv[++i], options.times) || options.times == 0) return false;
+    } else if (arg == "--warmup") {
+      if (!parseCount(argv[++i], options.warmup)) return false;
+    } else {
+      return false;
+    }
+  }
+  if (options.mode.empty()) return false;
+  if (options.mode != "roundtrip" && options.connect.empty()) return false;
+  if (options.query.empty()) options.query = options.mode == "small" ? kSmallQuery : kBulkQuery;
+  return true;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int runExec(OdbcStatement &statement, const Options &options) {
+  for (const std::string &sql : options.statements) {
+    if (!statement.execute(sql)) return 1;
+  }
+  std::printf("mode=exec statements=%zu\n", options.statements.size());
+  return 0;
+}
+
+int runBulk(OdbcStatement &statement, const Options &options) {
+  const long baseRss = peakResidentKilobytes();
+  std::vector<double> walls, cpus;
+  FetchTotals totals;
+  for (int run = 0; run < options.runs; ++run) {
+    totals = FetchTotals{};
+    const double wall0 = wallSeconds(), cpu0 = cpuSeconds();
+    if (!kelpo_bench_measured_query(&statement, options.query.c_str(), &totals)) return 1;
+    walls.push_back(wallSeconds() - wall0);
+    cpus.push_back(cpuSeconds() - cpu0);
+    std::fprintf(stderr, "odbc_bench: run %d of %d: %lld rows in %.3f s\n", run + 1,
+                 options.runs, totals.rows, walls.back());
+  }
+  const double wall = median(walls);
+  std::printf(
+      "mode=bulk rows=%lld id_sum=%lld runs=%d wall_s=%.6f rows_per_s=%.0f cpu_s=%.6f "
+      "base_rss_kb=%ld peak_rss_kb=%ld\n",
+      totals.rows, totals.firstColumnSum, options.runs, wall,
+      wall > 0 ? static_cast<double>(totals.rows) / wall : 0.0, median(cpus), baseRss,
+      peakResidentKilobytes());
+  return 0;
+}
+
+int runSmall(OdbcStatement &statement, const Options &options) {
+  std::vector<double> micros;
+  micros.reserve(static_cast<std::size_t>(options.times));
+  double cpu0 = 0;
+  for (int i = 0; i < options.warmup + options.times; ++i) {
+    if (i == options.warmup) cpu0 = cpuSeconds();
+    FetchTotals totals;
+    const double start = wallSeconds();
+    if (!statement.queryAndFetch(options.query.c_str(), totals)) return 1;
+    if (i >= options.warmup) micros.push_back((wallSeconds() - start) * 1e6);
+    if (totals.rows != 1) {
+      std::fprintf(stderr, "odbc_bench: the small query gave %lld rows, not 1\n", totals.rows);
+      return 1;
+    }
+  }
+  const double cpu = cpuSeconds() - cpu0;
+  const LatencySummary summary = summarizeLatencies(micros);
+  std::printf("mode=small times=%d p50_us=%.2f p99_us=%.2f cpu_us_per_query=%.2f peak_rss_kb=%ld\n",
+              options.times, summary.medianMicros, summary.p99Micros,
+              cpu * 1e6 / options.times, peakResidentKilobytes());
+  return 0;
+}
+
+int runRoundTrip(const Options &options) {
+  std::vector<double> micros;
+  if (!measureRoundTrips(options.roundtripHost, options.roundtripPort, options.warmup,
+                         options.times, micros))
+    return 1;
+  const LatencySummary summary = summarizeLatencies(micros);
+  std::printf("mode=roundtrip times=%d p50_us=%.2f p99_us=%.2f\n", options.times,
+              summary.medianMicros, summary.p99Micros);
+  return 0;
+}
+
+int run(int argc, char **argv) {
+  Options options;
+  if (!parseOptions(argc, argv, options)) return usage();
+  if (options.mode == "roundtrip") return runRoundTrip(options);
+
+  OdbcConnection connection;
+  if (!connection.open(options.connect)) return 1;
+  OdbcStatement statement(connection);
+  if (!statement.valid()) return 1;
+  if (options.mode == "exec") return runExec(statement, options);
+  if (options.mode == "bulk") return runBulk(statement, options);
+  return runSmall(statement, options);
+}
+
+}  // namespace
+}  // namespace kelpo_bench
+
+int main(int argc, char **argv) {
+  const int status = kelpo_bench::run(argc, argv);
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,187 @@
+// Replay server: answers the benchmark's queries with bytes rendered before
+// the first client connects, so that a run measures the driver and nothing
+// of a real server.
+//
+//   kelpo_bench_replay [--rows N] [--port P]
+//
+// Prints "replay: listening on 127.0.0.1:PORT" once it accepts connections;
+// runs until it is killed.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "bench_rows.h"
+#include "reply_render.h"
+
+namespace kelpo_bench {
+namespace {
+
+struct Replies {
+  std::string greeting = renderGreeting();
+  std::string ok = renderOk();
+  std::string bulk;
+  std::string small = renderSmallReply();
+};
+
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Socket(const Socket &) = delete;
+  Socket &operator=(const Socket &) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool sendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool readExact(int fd, char *buffer, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::recv(fd, buffer, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool readPacket(int fd, std::string &payload) {
+  unsigned char header[4];
+  if (!readExact(fd, reinterpret_cast<char *>(header), sizeof header)) return false;
+  auto length = decodePacketLength(header);
+  if (!length) return false;
+  payload.resize(*length);
+  return readExact(fd, payload.data(), payload.size());
+}
+
+// Queries are matched on their text; a driver may add blanks or a semicolon.
+std::string_view trimQuery(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == ';' || text.back() == '\n'))
+    text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+void serve(int fd, const Replies &replies) {
+  Socket client(fd);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::string payload;
+  if (!sendAll(fd, replies.greeting)) return;
+  if (!readPacket(fd, payload) || !sendAll(fd, replies.ok)) return;  // login
+  while (readPacket(fd, payload)) {
+    auto request = parseRequest(payload);
+    if (!request) {
+      if (!sendAll(fd, renderError("Bad request"))) return;
+      continue;
+    }
+    std::string_view reply;
+    std::string error;
+    switch (request->code) {
+      case 1:  // quit
+        return;
+      case 2:  // use database: any name will do
+        reply = replies.ok;
+        break;
+      case 3: {
+        std::string_view query = trimQuery(request->argument);
+        if (query == kBulkQuery) {
+          reply = replies.bulk;
+        } else if (query == kSmallQuery) {
+          reply = replies.small;
+        } else {
+          error = renderError("The replay server knows only the benchmark's queries");
+          reply = error;
+        }
+        break;
+      }
+      default:
+        error = renderError("The replay server does not take this request");
+        reply = error;
+    }
+    if (!sendAll(fd, reply)) return;
+  }
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: kelpo_bench_replay [--rows N] [--port P]\n");
+  return 2;
+}
+
+int run(int argc, char **argv) {
+  int rows = kDefaultRows;
+  int port = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if ((arg == "--rows" || arg == "--port") && i + 1 < argc) {
+      char *end = nullptr;
+      long value = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || value < 0 || value > 100000000) return usage();
+      (arg == "--rows" ? rows : port) = static_cast<int>(value);
+    } else {
+      return usage();
+    }
+  }
+  if (port > 65535) return usage();
+
+  static Replies replies;
+  replies.bulk = renderBulkReply(rows);
+
+  Socket listener(::socket(AF_INET, SOCK_STREAM, 0));
+  if (listener.fd() < 0) {
+    std::perror("replay: socket");
+    return 1;
+  }
+  int one = 1;
+  ::setsockopt(listener.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::bind(listener.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+      ::listen(listener.fd(), 16) != 0) {
+    std::perror("replay: bind");
+    return 1;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(listener.fd(), reinterpret_cast<sockaddr *>(&address), &length);
+  std::printf("replay: listening on 127.0.0.1:%d\n", ntohs(address.sin_port));
+  std::fflush(stdout);
+
+  for (;;) {
+    int fd = ::accept(listener.fd(), nullptr, nullptr);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      std::perror("replay: accept");
+      return 1;
+    }
+    std::thread(serve, fd, std::cref(replies)).detach();
+  }
+}
+
+}  // namespace
+}  // namespace kelpo_bench
+
+int main(int argc, char **argv) { return kelpo_bench::run(argc, argv); }

@@ -1,0 +1,120 @@
+#include "reply_render.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "bench_rows.h"
+
+namespace kelpo_bench {
+
+void appendPacket(std::string &out, std::string_view payload) {
+  const auto n = static_cast<std::uint32_t>(payload.size());
+  const char header[4] = {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
+                          static_cast<char>((n >> 16) & 0xff), static_cast<char>(n >> 24)};
+  out.append(header, 4);
+  out.append(payload);
+}
+
+std::optional<std::size_t> decodePacketLength(const unsigned char header[4]) {
+  const std::uint32_t raw = header[0] | (header[1] << 8) | (header[2] << 16) |
+                            (static_cast<std::uint32_t>(header[3]) << 24);
+  if (raw > kMaxPayload) return std::nullopt;  // also every "negative" length
+  return raw;
+}
+
+std::optional<Request> parseRequest(std::string_view payload) {
+  Request request;
+  const char *begin = payload.data();
+  const char *end = begin + payload.size();
+  auto [colon, ec] = std::from_chars(begin, end, request.code);
+  if (ec != std::errc() || colon == end || *colon != ':') return std::nullopt;
+  std::string_view rest(colon + 1, static_cast<std::size_t>(end - colon - 1));
+  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  request.argument = rest;
+  return request;
+}
+
+void appendValue(std::string &payload, std::string_view bytes) {
+  char length[16];
+  auto [end, ec] = std::to_chars(length, length + sizeof length, bytes.size());
+  (void)ec;
+  payload.append(length, end);
+  payload += ':';
+  payload.append(bytes);
+}
+
+std::string realText(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+void appendResult(std::string &out, const std::vector<ReplayColumn> &columns, int rowCount,
+                  const RowWriter &writeRow) {
+  appendPacket(out, "1:" + std::to_string(columns.size()) + "\n");
+  std::string payload;
+  for (int i = 0; i < rowCount; ++i) {
+    payload.clear();
+    writeRow(i, payload);
+    appendPacket(out, payload);
+  }
+  appendPacket(out, "-100:\n");
+  for (const ReplayColumn &column : columns) {
+    payload.clear();
+    appendValue(payload, column.table);
+    appendValue(payload, column.name);
+    appendValue(payload, std::to_string(column.type));
+    appendValue(payload, std::to_string(column.length));
+    appendValue(payload, column.notNull ? "Y" : "N");
+    appendValue(payload, "N");
+    appendPacket(out, payload);
+  }
+  appendPacket(out, "-100:\n");
+}
+
+namespace {
+
+const ReplayColumn kIdColumn{"t", "id", 1, 4, true};
+
+}  // namespace
+
+std::string renderBulkReply(int rows) {
+  const std::vector<ReplayColumn> columns = {
+      kIdColumn, {"t", "name", 2, kNameLength, false}, {"t", "value", 4, 8, false}};
+  std::string out;
+  out.reserve(static_cast<std::size_t>(rows) * 64 + 256);
+  appendResult(out, columns, rows, [](int index, std::string &payload) {
+    const int id = index + 1;
+    appendValue(payload, std::to_string(id));
+    appendValue(payload, rowName(id));
+    appendValue(payload, realText(rowValue(id)));
+  });
+  return out;
+}
+
+std::string renderSmallReply() {
+  std::string out;
+  appendResult(out, {kIdColumn}, 1,
+               [](int, std::string &payload) { appendValue(payload, "1"); });
+  return out;
+}
+
+std::string renderGreeting() {
+  std::string out;
+  appendPacket(out, "0:22:kelpo-bench-replay\n");
+  return out;
+}
+
+std::string renderOk() {
+  std::string out;
+  appendPacket(out, "0:\n");
+  return out;
+}
+
+std::string renderError(std::string_view message) {
+  std::string out;
+  appendPacket(out, "-1:" + std::string(message) + "\n");
+  return out;
+}
+
+}  // namespace kelpo_bench
