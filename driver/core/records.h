@@ -21,6 +21,7 @@ constexpr int kMaxParams = 16;
 constexpr int kMaxColumns = 64;
 constexpr int kCursorNameSize = 32;   // 31 characters and a NUL
 constexpr int kDetailTextSize = 256;  // copy of the client library's error text
+constexpr int kServerVersionSize = 80;
 
 struct ENV {
   char sqlState[6];             // the one SQLSTATE buffer of the environment
@@ -37,6 +38,7 @@ struct DBC {
   ENV *env;
   int32_t msqlSocket;           // -1 while no server connection is open
   char msqlErrorText[kDetailTextSize];
+  char serverVersion[kServerVersionSize];  // greeting of this connection's server
 };
 
 struct STMT {
@@ -59,6 +61,14 @@ struct STMT {
   SQLPOINTER paramValue[kMaxParams];
   SQLLEN paramLength[kMaxParams];
   SQLLEN *paramLengthPtr[kMaxParams];
+
+  // Appended for SQLBindParameter. A slot set by SQLSetParam has paramCType 0
+  // and keeps its character limit (cbColDef, or SQL_NTS) in paramLimit; a slot
+  // set by SQLBindParameter has its C type, its buffer length in paramLimit and
+  // its length/indicator cell, which is read at each execution.
+  int32_t paramCType[kMaxParams];
+  SQLLEN paramLimit[kMaxParams];
+  SQLLEN *paramIndicatorPtr[kMaxParams];
 };
 
 static_assert(std::is_trivially_copyable_v<ENV> && std::is_trivially_copyable_v<DBC> &&

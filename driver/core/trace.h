@@ -17,6 +17,11 @@ constexpr char kTraceValue = 'o';    // a value handed back
 void TracePrintf(char marker, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
+// A handle or pointer as the trace shows it, with "$%08lX".
+inline unsigned long tracePointer(const void *pointer) {
+  return reinterpret_cast<unsigned long>(pointer);
+}
+
 // True when a line with this marker would be written; lets callers skip
 // work that only feeds the trace.
 bool TraceWanted(char marker);

@@ -1,0 +1,184 @@
+// Opening and closing the server connection of a DBC.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "caller_text.h"
+#include "connection_string.h"
+#include "diag.h"
+#include "dsn.h"
+#include "export.h"
+#include "records.h"
+#include "trace.h"
+
+namespace {
+
+// Shown in place of a password: the trace never carries one.
+constexpr const char kPasswordMask[] = "********";
+
+// The texts of one connect entry point.
+struct ConnectTexts {
+  const char *function;
+  const char *badLength;
+  const char *alreadyConnected;
+  const char *serverFailed;
+  const char *databaseFailed;
+};
+
+constexpr ConnectTexts kConnectTexts = {
+    "SQLConnect", "[SQLConnect] invalid string or buffer length",
+    "[SQLConnect] already connected", "[SQLConnect] can't connect to server",
+    "[SQLConnect] can't connect to database"};
+
+constexpr ConnectTexts kDriverConnectTexts = {
+    "SQLDriverConnect", "[SQLDriverConnect] invalid string or buffer length",
+    "[SQLDriverConnect] already connected", "[SQLDriverConnect] can't connect to server",
+    "[SQLDriverConnect] can't connect to database"};
+
+const char *orNull(const std::string &text) { return text.empty() ? nullptr : text.c_str(); }
+
+void traceValues(const ConnectTexts &texts, const ConnectValues &values) {
+  if (!TraceWanted(kTraceDetail)) return;
+  int indent = static_cast<int>(std::strlen(texts.function)) + 3;
+  TracePrintf(kTraceDetail, "[%s] DB   = '%s'", texts.function, values.database.c_str());
+  TracePrintf(kTraceDetail, "%*shost = '%s'", indent, "", values.host.c_str());
+  TracePrintf(kTraceDetail, "%*suser = '%s'", indent, "", values.user.c_str());
+  TracePrintf(kTraceDetail, "%*spw   = '%s'", indent, "",
+              values.password.empty() ? "" : kPasswordMask);
+}
+
+// Logs in to the server and selects the database; on success the DBC is
+// connected with no statements counted.
+SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValues &values) {
+  dbc->msqlSocket = msqlOpenServer(orNull(values.host), orNull(values.user));
+  if (dbc->msqlSocket < 0) {
+    msqlCopyError(dbc->msqlErrorText);
+    return failWithDetail(dbc, texts.function, "08001", texts.serverFailed,
+                          dbc->msqlErrorText);
+  }
+  if (msqlUseDB(dbc->msqlSocket, values.database.c_str()) != 0) {
+    msqlCopyError(dbc->msqlErrorText);
+    SQLRETURN rc = failWithDetail(dbc, texts.function, "08004", texts.databaseFailed,
+                                  dbc->msqlErrorText);
+    msqlCloseServer(dbc->msqlSocket);
+    dbc->msqlSocket = -1;
+    return rc;
+  }
+  // The client library keeps the greeting of its last login only.
+  const char *version = msqlServerVersionText();
+  std::snprintf(dbc->serverVersion, sizeof dbc->serverVersion, "%s", version ? version : "");
+  dbc->connected = 1;
+  dbc->statementCount = 0;
+  return succeed(texts.function);
+}
+
+}  // namespace
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR *szDSN,
+                                                     SQLSMALLINT cbDSN, SQLCHAR *szUID,
+                                                     SQLSMALLINT cbUID, SQLCHAR *szAuthStr,
+                                                     SQLSMALLINT cbAuthStr) {
+  TracePrintf(kTraceArg, "[SQLConnect] lpdbc     = $%08lX", tracePointer(hdbc));
+  TracePrintf(kTraceArg, "             szDSN     = $%08lX", tracePointer(szDSN));
+  TracePrintf(kTraceArg, "             cbDSN     = %5d", cbDSN);
+  TracePrintf(kTraceArg, "             szUID     = $%08lX", tracePointer(szUID));
+  TracePrintf(kTraceArg, "             szUID     = %5d", cbUID);
+  TracePrintf(kTraceArg, "             szAuthStr = $%08lX", tracePointer(szAuthStr));
+  TracePrintf(kTraceArg, "             cbAuthStr = %5d", cbAuthStr);
+
+  auto *dbc = static_cast<DBC *>(hdbc);
+  if (dbc == nullptr || dbc->env == nullptr)
+    return invalidHandle("SQLConnect", "NULL == lpdbc / *lpdbc");
+  const ConnectTexts &texts = kConnectTexts;
+  if (dbc->connected == 1) return failWith(dbc, texts.function, "08002", texts.alreadyConnected);
+
+  CallerText dsn = callerText(szDSN, cbDSN);
+  CallerText uid = callerText(szUID, cbUID);
+  CallerText authStr = callerText(szAuthStr, cbAuthStr);
+  if (!dsn.validLength || !uid.validLength || !authStr.validLength)
+    return failWith(dbc, texts.function, "S1090", texts.badLength);
+
+  ConnectValues values;
+  if (dsn.given) values = splitDataSourceName(dsn.text);
+  if (uid.given) values.user = cutTo(uid.text, kUserLimit);
+  if (authStr.given) values.password = cutTo(authStr.text, kPasswordLimit);
+  traceValues(texts, values);
+  return openConnection(dbc, texts, values);
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDriverConnect(
+    SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR *szConnStrIn, SQLSMALLINT cbConnStrIn,
+    SQLCHAR *szConnStrOut, SQLSMALLINT cbConnStrOutMax, SQLSMALLINT *pcbConnStrOut,
+    SQLUSMALLINT fDriverCompletion) {
+  TracePrintf(kTraceArg, "[SQLDriverConnect] lpdbc             = $%08lX", tracePointer(hdbc));
+  TracePrintf(kTraceArg, "                   hwnd              = %5d",
+              static_cast<int>(reinterpret_cast<intptr_t>(hwnd)));
+  TracePrintf(kTraceArg, "                   szConnStrIn       = $%08lX",
+              tracePointer(szConnStrIn));
+  TracePrintf(kTraceArg, "                   cbConnStrIn       = %5d", cbConnStrIn);
+  TracePrintf(kTraceArg, "                   szConnStrOut      = $%08lX",
+              tracePointer(szConnStrOut));
+  TracePrintf(kTraceArg, "                   cbConnStrOutMax   = %5d", cbConnStrOutMax);
+  TracePrintf(kTraceArg, "                   pcbConnStrOut     = $%08lX",
+              tracePointer(pcbConnStrOut));
+  TracePrintf(kTraceArg, "                   fDriverCompletion = %5d", fDriverCompletion);
+
+  auto *dbc = static_cast<DBC *>(hdbc);
+  if (dbc == nullptr || dbc->env == nullptr)
+    return invalidHandle("SQLDriverConnect", "NULL == lpdbc / *lpdbc");
+  const ConnectTexts &texts = kDriverConnectTexts;
+  if (dbc->connected == 1) return failWith(dbc, texts.function, "08002", texts.alreadyConnected);
+
+  CallerText input = callerText(szConnStrIn, cbConnStrIn);
+  if (!input.validLength || (szConnStrOut != nullptr && cbConnStrOutMax < 0))
+    return failWith(dbc, texts.function, "S1090", texts.badLength);
+
+  ConnectionString parsed = parseConnectionString(input.text);
+  for (const std::string &piece : parsed.unknownPieces)
+    TracePrintf(kTraceWarning, "[SQLDriverConnect] unknown input keyword '%s'", piece.c_str());
+
+  // The input goes back unchanged, before the server is asked anything.
+  if (szConnStrOut != nullptr) {
+    const size_t length = input.text.size();
+    if (cbConnStrOutMax > 0) {
+      size_t stored = std::min(length, static_cast<size_t>(cbConnStrOutMax) - 1);
+      std::memcpy(szConnStrOut, input.text.data(), stored);
+      szConnStrOut[stored] = '\0';
+    }
+    if (pcbConnStrOut != nullptr)
+      *pcbConnStrOut = length < static_cast<size_t>(cbConnStrOutMax)
+                           ? static_cast<SQLSMALLINT>(length)
+                           : cbConnStrOutMax;
+  }
+
+  // hwnd and fDriverCompletion are not used: the driver never prompts.
+  traceValues(texts, parsed.values);
+  return openConnection(dbc, texts, parsed.values);
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC, SQLCHAR *, SQLSMALLINT,
+                                                           SQLCHAR *, SQLSMALLINT,
+                                                           SQLSMALLINT *) {
+  TracePrintf(kTraceReturn, "[SQLBrowseConnect] SQL_SUCCESS");
+  return SQL_SUCCESS;
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC hdbc) {
+  TracePrintf(kTraceArg, "[SQLDisconnect] lpdbc = $%08lX", tracePointer(hdbc));
+  auto *dbc = static_cast<DBC *>(hdbc);
+  if (dbc == nullptr || dbc->env == nullptr)
+    return invalidHandle("SQLDisconnect", "NULL == lpdbc / *lpdbc");
+  if (dbc->statementCount > 0)
+    return failWith(dbc, "SQLDisconnect", "25000", "[SQLDisconnect] transaction in progress");
+  if (dbc->connected == 0)
+    return warnWith(dbc, "SQLDisconnect", "08003", "[SQLDisconnect] not connected");
+  if (dbc->msqlSocket < 0)
+    return failWith(dbc, "SQLDisconnect", "58004", "[SQLDisconnect] no valid mSQL handle");
+
+  msqlCloseServer(dbc->msqlSocket);
+  dbc->connected = 0;
+  dbc->msqlSocket = -1;
+  return succeed("SQLDisconnect");
+}

@@ -1,0 +1,17 @@
+#include "dsn.h"
+
+ConnectValues splitDataSourceName(std::string_view name) {
+  ConnectValues values;
+  std::string_view rest = name;
+  if (size_t dot = rest.find('.'); dot != std::string_view::npos) {
+    values.user = cutTo(rest.substr(0, dot), kUserLimit);
+    rest.remove_prefix(dot + 1);
+  }
+  if (size_t at = rest.find('@'); at != std::string_view::npos) {
+    values.database = cutTo(rest.substr(0, at), kDatabaseLimit);
+    values.host = cutTo(rest.substr(at + 1), kHostLimit);
+  } else {
+    values.database = cutTo(rest, kDatabaseLimit);
+  }
+  return values;
+}

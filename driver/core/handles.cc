@@ -1,0 +1,134 @@
+// Allocating and releasing the environment, connection and statement records.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "diag.h"
+#include "export.h"
+#include "records.h"
+#include "trace.h"
+
+namespace {
+
+const char *freeOptionName(SQLUSMALLINT option) {
+  switch (option) {
+    case SQL_CLOSE: return "SQL_CLOSE";
+    case SQL_DROP: return "SQL_DROP";
+    case SQL_UNBIND: return "SQL_UNBIND";
+    case SQL_RESET_PARAMS: return "SQL_RESET_PARAMS";
+    default: return "???";
+  }
+}
+
+// Releases what an execution left on the statement: the template and the
+// result set (with the row that pointed into it).
+void closeStatement(STMT *stmt) {
+  std::free(stmt->queryTemplate);
+  stmt->queryTemplate = nullptr;
+  if (stmt->result != nullptr) {
+    msqlReleaseResult(stmt->result);
+    stmt->result = nullptr;
+  }
+  stmt->currentRow = nullptr;
+  stmt->dbc->statementCount -= 1;
+}
+
+}  // namespace
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocEnv(SQLHENV *phenv) {
+  TracePrintf(kTraceArg, "[SQLAllocEnv] phenv = $%08lX", tracePointer(phenv));
+  if (phenv == nullptr) return invalidHandle("SQLAllocEnv", "NULL == phenv");
+
+  auto *env = static_cast<ENV *>(std::calloc(1, sizeof(ENV)));
+  *phenv = env;
+  if (env == nullptr) {
+    TracePrintf(kTraceError, "[SQLAllocEnv] malloc error");
+    TracePrintf(kTraceReturn, "[SQLAllocEnv] SQL_ERROR");
+    return SQL_ERROR;
+  }
+  TracePrintf(kTraceArg, "[SQLAllocEnv] *phenv = $%08lX", tracePointer(env));
+  return succeed("SQLAllocEnv");
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocConnect(SQLHENV henv, SQLHDBC *phdbc) {
+  TracePrintf(kTraceArg, "[SQLAllocConnect] lpenv = $%08lX", tracePointer(henv));
+  TracePrintf(kTraceArg, "                  phdbc = $%08lX", tracePointer(phdbc));
+  auto *env = static_cast<ENV *>(henv);
+  if (env == nullptr) return invalidHandle("SQLAllocConnect", "NULL == lpenv");
+  if (phdbc == nullptr)
+    return failWith(env, "SQLAllocConnect", "S1009", "[SQLAllocConnect] NULL == phdbc");
+
+  auto *dbc = static_cast<DBC *>(std::calloc(1, sizeof(DBC)));
+  *phdbc = dbc;
+  if (dbc == nullptr)
+    return failWith(env, "SQLAllocConnect", "S1001", "[SQLAllocConnect] malloc error");
+
+  TracePrintf(kTraceReturn, "[SQLAllocConnect] *phdbc = $%08lX", tracePointer(dbc));
+  dbc->msqlSocket = -1;
+  dbc->env = env;
+  env->connectionCount += 1;
+  dbc->sqlState = env->sqlState;
+  return succeed("SQLAllocConnect");
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocStmt(SQLHDBC hdbc, SQLHSTMT *phstmt) {
+  TracePrintf(kTraceArg, "[SQLAllocStmt] lpdbc = $%08lX", tracePointer(hdbc));
+  auto *dbc = static_cast<DBC *>(hdbc);
+  if (dbc == nullptr) return invalidHandle("SQLAllocStmt", "NULL == lpdbc");
+  if (phstmt == nullptr)
+    return failWith(dbc, "SQLAllocStmt", "S1009", "[SQLAllocStmt] NULL == phstmt");
+
+  auto *stmt = static_cast<STMT *>(std::calloc(1, sizeof(STMT)));
+  *phstmt = stmt;
+  if (stmt == nullptr)
+    return failWith(dbc, "SQLAllocStmt", "S1001", "[SQLAllocStmt] memory allocation failure");
+
+  TracePrintf(kTraceReturn, "[SQLAllocStmt] *phstmt = $%08lX", tracePointer(stmt));
+  stmt->dbc = dbc;
+  stmt->sqlState = dbc->sqlState;
+  stmt->msqlErrorText = dbc->msqlErrorText;
+  dbc->statementCount += 1;
+  std::snprintf(stmt->cursorName, sizeof stmt->cursorName, "SQLCUR_%05u_%03u",
+                static_cast<unsigned>(dbc->msqlSocket),
+                static_cast<unsigned>(dbc->statementCount));
+  return succeed("SQLAllocStmt");
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT hstmt, SQLUSMALLINT fOption) {
+  TracePrintf(kTraceArg, "[SQLFreeStmt] lpstmt  = $%08lX", tracePointer(hstmt));
+  TracePrintf(kTraceArg, "              fOption = %s (%d)", freeOptionName(fOption), fOption);
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr) return invalidHandle("SQLFreeStmt", "NULL == lpstmt");
+  if (fOption > SQL_RESET_PARAMS)
+    return failWith(stmt, "SQLFreeStmt", "S1092", "[SQLFreeStmt] invalid fOption specified");
+
+  std::memcpy(stmt->sqlState, "00000", 6);
+  stmt->errorMsg = nullptr;
+  if (fOption == SQL_CLOSE || fOption == SQL_DROP) closeStatement(stmt);
+  if (fOption == SQL_DROP) std::free(stmt);
+  return succeed("SQLFreeStmt");
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeConnect(SQLHDBC hdbc) {
+  TracePrintf(kTraceArg, "[SQLFreeConnect] lpdbc = $%08lX", tracePointer(hdbc));
+  auto *dbc = static_cast<DBC *>(hdbc);
+  if (dbc == nullptr || dbc->env == nullptr)
+    return invalidHandle("SQLFreeConnect", "NULL == lpdbc / *lpdbc");
+  if (dbc->connected == 1)
+    return failWith(dbc, "SQLFreeConnect", "S1010", "[SQLFreeConnect] connected");
+
+  dbc->env->connectionCount -= 1;
+  std::free(dbc);
+  return succeed("SQLFreeConnect");
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeEnv(SQLHENV henv) {
+  TracePrintf(kTraceArg, "[SQLFreeEnv] lpenv = $%08lX", tracePointer(henv));
+  auto *env = static_cast<ENV *>(henv);
+  if (env == nullptr) return invalidHandle("SQLFreeEnv", "NULL == lpenv");
+  if (env->connectionCount != 0)
+    return failWith(env, "SQLFreeEnv", "S1010", "[SQLFreeEnv] connection open (close first)");
+
+  std::free(env);
+  return succeed("SQLFreeEnv");
+}
