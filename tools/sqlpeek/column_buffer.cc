@@ -5,8 +5,9 @@
 
 std::size_t ColumnBufferSize(SQLULEN precision, bool described) {
   if (!described || precision == 0) return kUnknownSizeBuffer;
-  if (precision > kMaxColumnBuffer) return kMaxColumnBuffer;
-  return static_cast<std::size_t>(precision);
+  if (precision >= kMaxColumnBuffer) return kMaxColumnBuffer;
+  std::size_t bytes = static_cast<std::size_t>(precision) + 1;
+  return bytes < kMinColumnBuffer ? kMinColumnBuffer : bytes;
 }
 
 bool ColumnBuffer::Allocate(std::size_t bytes) {

@@ -10,11 +10,14 @@
 // Size used when the driver gives no usable size for a column (precision 0,
 // or SQLDescribeCol failed): enough for one input line's worth of text.
 constexpr std::size_t kUnknownSizeBuffer = 256;
+// Drivers may want room for a number's whole text whatever its precision
+// says (a float's text needs up to 32 bytes), so no buffer is smaller.
+constexpr std::size_t kMinColumnBuffer = 64;
 // A larger precision is bound with this many bytes; the value comes back cut.
 constexpr std::size_t kMaxColumnBuffer = 1 << 20;
 
-// Bytes to allocate and bind for a column. Normally exactly the precision,
-// so a value as long as the precision loses its last character to the NUL.
+// Bytes to allocate and bind for a column: the precision and room for the
+// terminating NUL, so that a value as long as the precision shows whole.
 std::size_t ColumnBufferSize(SQLULEN precision, bool described);
 
 struct ColumnBuffer {

@@ -4,18 +4,20 @@
 
 #include <cstring>
 
-TEST(ColumnBufferSize, PrecisionUnlessUnknownOrHuge) {
+TEST(ColumnBufferSize, RoomForPrecisionAndNulWithinBounds) {
   const struct {
     SQLULEN precision;
     bool described;
     std::size_t bytes;
   } cases[] = {
-      {1, true, 1},
-      {10, true, 10},
+      {1, true, kMinColumnBuffer},
+      {kMinColumnBuffer - 1, true, kMinColumnBuffer},
+      {kMinColumnBuffer, true, kMinColumnBuffer + 1},
+      {300, true, 301},
       {0, true, kUnknownSizeBuffer},
       {25, false, kUnknownSizeBuffer},
+      {kMaxColumnBuffer - 1, true, kMaxColumnBuffer},
       {kMaxColumnBuffer, true, kMaxColumnBuffer},
-      {kMaxColumnBuffer + 1, true, kMaxColumnBuffer},
       {~SQLULEN{0}, true, kMaxColumnBuffer},
   };
   for (const auto &c : cases)

@@ -57,9 +57,11 @@ void ShowColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
               d.nullable ? "YES" : "NO");
 
   if (buffer.Allocate(ColumnBufferSize(d.precision, described))) {
-    // No length indicator: the tool shows text only.
-    SQLBindCol(stmt, column, SQL_C_CHAR, buffer.data.get(),
-               static_cast<SQLLEN>(buffer.size), nullptr);
+    // No length indicator: the tool shows text only. A column the driver
+    // would not bind shows "<ERROR>" rather than an empty buffer's ''.
+    rc = SQLBindCol(stmt, column, SQL_C_CHAR, buffer.data.get(),
+                    static_cast<SQLLEN>(buffer.size), nullptr);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) buffer.Release();
   }
 
   char text[kAttributeTextMax];
