@@ -1,0 +1,37 @@
+// helpxlat: IPF help source on standard input, HTML on standard output, the
+// table of contents on standard error. Arguments are ignored.
+#include <cstdio>
+#include <string_view>
+
+#include "ipf_scanner.h"
+#include "ipf_sink.h"
+
+namespace {
+
+class StdioSink final : public IpfSink {
+ public:
+  void Text(std::string_view bytes) override { Put(bytes, stdout); }
+  void Contents(std::string_view bytes) override { Put(bytes, stderr); }
+
+ private:
+  static void Put(std::string_view bytes, std::FILE* to) {
+    if (bytes.size() == 1) {
+      std::putc(static_cast<unsigned char>(bytes[0]), to);
+    } else {
+      std::fwrite(bytes.data(), 1, bytes.size(), to);
+    }
+  }
+};
+
+}  // namespace
+
+int main() {
+  StdioSink sink;
+  ConvertIpf(stdin, sink);
+  // A lost page must not look like a converted one.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("helpxlat: cannot write the output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
