@@ -26,6 +26,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLIENT_DIR = os.path.join(HERE, "clients")
@@ -178,19 +179,24 @@ def _read_packet(sock):
     return exactly(n).decode("utf-8", "replace")
 
 
+def is_error(reply):
+    m = re.match(r"\s*([+-]?\d+)", reply)
+    return bool(m) and int(m.group(1)) == -1
+
+
 def create_database(port, name):
     """Creates the test database with a raw create-db request as the admin."""
     with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
         greeting = _read_packet(s)
-        if greeting.startswith("-1"):
+        if is_error(greeting):
             raise Failure("msqlsrv refused the connection: %r" % greeting)
         s.sendall(_packet("x_%s\n" % ADMIN))
         reply = _read_packet(s)
-        if reply.startswith("-1"):
+        if is_error(reply):
             raise Failure("msqlsrv refused the login: %r" % reply)
         s.sendall(_packet("7:%s\n" % name))
         reply = _read_packet(s)
-        if reply.startswith("-1"):
+        if is_error(reply):
             raise Failure("creating database %s failed: %r" % (name, reply))
         s.sendall(_packet("1:\n"))
 
@@ -470,6 +476,8 @@ def run(args):
             problems.append("the reply was never cut: the marked query did not reach the server")
     except Failure as e:
         problems.append(str(e))
+    except Exception:  # a fault of the harness itself still gets the full report
+        problems.append(traceback.format_exc())
     finally:
         if proxy:
             proxy.close()
