@@ -28,9 +28,7 @@ std::string defaultConfigPath() {
   ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof program)
     return "/PUBLIC/mSQL2/msql.conf";
-  std::string path(program, static_cast<size_t>(length));
-  path.erase(path.rfind('/') + 1);
-  return path + "msql.conf";
+  return configFileBeside(std::string_view(program, static_cast<size_t>(length)));
 }
 
 [[noreturn]] void configError(const char *message, int lineNumber) {

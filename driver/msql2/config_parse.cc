@@ -70,6 +70,12 @@ std::optional<std::string> ConfigTable::expandedText(std::string_view name) cons
   return out;
 }
 
+std::string configFileBeside(std::string_view programPath) {
+  size_t slash = programPath.rfind('/');
+  std::string directory(slash == std::string_view::npos ? std::string_view() : programPath.substr(0, slash + 1));
+  return directory + "msql.conf";
+}
+
 const char *applyConfigLine(ConfigTable *table, bool *inSection, std::string_view line) {
   size_t at = 0;
   while (at < line.size() && isBlank(line[at])) ++at;

@@ -31,6 +31,9 @@ class ConfigTable {
   std::array<ConfigEntry, 6> entries_;
 };
 
+// The configuration file beside a program: its directory and "msql.conf".
+std::string configFileBeside(std::string_view programPath);
+
 // Applies one line (with its line feed, if any) to the table. `inSection`
 // tells whether a section header has been seen and is updated by it.
 // Returns null, or the message of a configuration error.

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace kelpo::testing {
@@ -67,6 +69,48 @@ FakeScript loginScript(const std::string &greeting) {
 FakeScript operator+(FakeScript script, const FakeScript &more) {
   script.insert(script.end(), more.begin(), more.end());
   return script;
+}
+
+std::string rowPayload(const FakeRow &values) {
+  std::string payload;
+  for (const FakeValue &value : values) {
+    if (!value) {
+      payload += "-2:";
+    } else {
+      payload += std::to_string(value->size()) + ":" + *value;
+    }
+  }
+  return payload;
+}
+
+FakeRow describeColumn(const FakeColumn &column) {
+  return {column.table, column.name, std::to_string(column.type), std::to_string(column.length),
+          std::string(column.notNull ? "Y" : "N"), std::string("N")};
+}
+
+FakeAction endOfData() { return sendPacket("-100:\n"); }
+
+FakeScript resultSetReply(const std::vector<FakeColumn> &columns, const std::vector<FakeRow> &rows) {
+  FakeScript script{sendPacket("1:" + std::to_string(columns.size()) + "\n")};
+  for (const FakeRow &row : rows) script.push_back(sendPacket(rowPayload(row)));
+  script.push_back(endOfData());
+  for (const FakeColumn &column : columns) script.push_back(sendPacket(rowPayload(describeColumn(column))));
+  script.push_back(endOfData());
+  return script;
+}
+
+FakeClientConfig::FakeClientConfig(int port) {
+  const char *tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/msqlconf.XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("fake client config: mkdtemp");
+  directory_ = pattern;
+  path_ = directory_ + "/msql.conf";
+  std::ofstream(path_) << "[general]\ntcp_port = " << port << "\n";
+}
+
+FakeClientConfig::~FakeClientConfig() {
+  ::unlink(path_.c_str());
+  ::rmdir(directory_.c_str());
 }
 
 FakeServer::FakeServer(std::vector<FakeScript> scripts) : scripts_(std::move(scripts)) {

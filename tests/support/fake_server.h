@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,52 @@ FakeScript loginScript(const std::string &greeting = "0:22:2.0.1\n");
 
 // Appends `more` to `script`, for building scripts from pieces.
 FakeScript operator+(FakeScript script, const FakeScript &more);
+
+// ---- Result sets ----------------------------------------------------------
+
+using FakeValue = std::optional<std::string>;  // nullopt is SQL NULL
+using FakeRow = std::vector<FakeValue>;
+
+// The payload of one row packet: each value as its length, a colon and its
+// bytes; NULL as "-2:".
+std::string rowPayload(const FakeRow &values);
+
+struct FakeColumn {
+  std::string table;
+  std::string name;
+  int type = 2;  // server type code
+  int length = 0;
+  bool notNull = false;
+};
+
+// The description row of a column: table, name, type, length, and "Y"/"N"
+// for NOT NULL and the second attribute.
+FakeRow describeColumn(const FakeColumn &column);
+
+// The packet that ends a sequence of rows: "-100:\n".
+FakeAction endOfData();
+
+// A complete reply to a query with a result set: the status line
+// "1:<columns>\n", the data rows, the end marker, the descriptions, the end
+// marker.
+FakeScript resultSetReply(const std::vector<FakeColumn> &columns, const std::vector<FakeRow> &rows);
+
+// ---- Client configuration ---------------------------------------------------
+
+// A temporary msql.conf that sends the client to `port` on loopback; removed
+// with its directory on destruction.
+class FakeClientConfig {
+ public:
+  explicit FakeClientConfig(int port);
+  ~FakeClientConfig();
+  FakeClientConfig(const FakeClientConfig &) = delete;
+  FakeClientConfig &operator=(const FakeClientConfig &) = delete;
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string directory_;
+  std::string path_;
+};
 
 class FakeServer {
  public:

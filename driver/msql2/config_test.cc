@@ -1,0 +1,110 @@
+// Loading msql.conf from a file. Configuration errors end the process, so
+// those cases run as death tests in a child.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "msql.h"
+#include "msql_internal.h"
+
+namespace msql {
+namespace {
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    resetForTest();
+    char pattern[] = "/tmp/msqlcfg.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ::unsetenv("KELPO_MSQL_CONF");
+  }
+  void TearDown() override {
+    ::unlink((dir_ + "/msql.conf").c_str());
+    ::rmdir(dir_.c_str());
+    ::unsetenv("KELPO_MSQL_CONF");
+    resetForTest();
+  }
+  std::string write(const std::string &content) {
+    std::string path = dir_ + "/msql.conf";
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  std::string dir_;
+};
+
+TEST_F(ConfigFileTest, SetsPortAndTexts) {
+  std::string path = write(
+      "# client settings\n\n[General]\nTCP_Port=2000\ninst_dir = /srv/m\n"
+      "unix_port = %I/sock\nmsql_user=m\r\nadmin_user=a\npid_file=p\n");
+  EXPECT_EQ(msqlLoadConfig(path.c_str()), 0);
+  EXPECT_TRUE(configLoaded());
+  EXPECT_EQ(msqlConfigInt("tcp_port"), 2000);
+  EXPECT_STREQ(msqlConfigText("unix_port"), "/srv/m/sock");
+  EXPECT_STREQ(msqlConfigText("msql_user"), "m");  // CR LF read as a line end
+  EXPECT_EQ(msqlConfigInt("no_such"), -1);
+  EXPECT_EQ(msqlConfigText("no_such"), nullptr);
+}
+
+TEST_F(ConfigFileTest, NonNumericPortKeepsThePreviousValue) {
+  std::string path = write("[general]\ntcp_port = 3000\ntcp_port = 12ab\n");
+  EXPECT_EQ(msqlLoadConfig(path.c_str()), 0);
+  EXPECT_EQ(msqlConfigInt("tcp_port"), 3000);
+}
+
+TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndSaysWhy) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(msqlLoadConfig((dir_ + "/absent.conf").c_str()), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Failed to open config file: No such file or directory\n");
+  EXPECT_TRUE(configLoaded());
+  EXPECT_EQ(msqlConfigInt("tcp_port"), 1114);
+  EXPECT_STREQ(msqlConfigText("pid_file"), "/public/msql2/bin/msql2.pid");
+}
+
+TEST_F(ConfigFileTest, EnvironmentNamesTheFileWhenNoPathIsGiven) {
+  std::string path = write("[general]\ntcp_port=4321\n");
+  ::setenv("KELPO_MSQL_CONF", path.c_str(), 1);
+  EXPECT_EQ(msqlLoadConfig(nullptr), 0);
+  EXPECT_EQ(msqlConfigInt("tcp_port"), 4321);
+}
+
+TEST_F(ConfigFileTest, WithoutEnvironmentTheFileBesideTheProgramIsRead) {
+  char program[4096];
+  ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  ASSERT_GT(n, 0);
+  std::string beside = std::string(program, static_cast<size_t>(n));
+  beside = beside.substr(0, beside.rfind('/') + 1) + "msql.conf";
+  if (::access(beside.c_str(), F_OK) == 0) GTEST_SKIP() << beside << " exists";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(msqlLoadConfig(""), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Failed to open config file: No such file or directory\n");
+}
+
+TEST_F(ConfigFileTest, MalformedFileEndsTheProcessNamingTheLine) {
+  struct Case {
+    std::string content;
+    std::string message;
+  } cases[] = {
+      {"# c\n\ntcp_port=1\n", "\nConfig Error : Directive prior to section header at line 3\n\n"},
+      {"[server]\n", "\nConfig Error : Bad section name at line 1\n\n"},
+      {"[general]\n# c\n\ntcp_port\n", "\nConfig Error : Unknown directive at line 4\n\n"},
+      // A line longer than 159 characters arrives in pieces, each a line.
+      {"[general]\nmsql_user=" + std::string(200, 'u') + "\n",
+       "\nConfig Error : Unknown directive at line 3\n\n"},
+  };
+  for (const Case &c : cases) {
+    std::string path = write(c.content);
+    EXPECT_EXIT(msqlLoadConfig(path.c_str()), ::testing::ExitedWithCode(1), c.message)
+        << c.content;
+  }
+}
+
+}  // namespace
+}  // namespace msql
