@@ -69,6 +69,10 @@ struct STMT {
   int32_t paramCType[kMaxParams];
   SQLLEN paramLimit[kMaxParams];
   SQLLEN *paramIndicatorPtr[kMaxParams];
+
+  // Number of values in currentRow: a row may hold fewer values than the
+  // result has column descriptions.
+  int32_t currentRowWidth;
 };
 
 static_assert(std::is_trivially_copyable_v<ENV> && std::is_trivially_copyable_v<DBC> &&

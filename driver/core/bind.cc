@@ -1,0 +1,114 @@
+// SQLBindCol: ties an application buffer to a result column until the next
+// execution of the statement.
+#include "column_lookup.h"
+#include "diag.h"
+#include "export.h"
+#include "trace.h"
+#include "type_map.h"
+
+namespace {
+
+constexpr SQLSMALLINT kCharAlias = 16;  // taken like SQL_C_CHAR
+
+// Characters an integer's text may need: "-2147483648" and its NUL.
+constexpr SQLLEN kIntegerTextLength = 12;
+constexpr SQLLEN kRealTextLength = 32;
+
+const char *sqlTypeWord(int sqlType) {
+  switch (sqlType) {
+    case SQL_INTEGER: return "SQL_INTEGER";
+    case SQL_REAL: return "SQL_REAL";
+    case SQL_CHAR: return "SQL_CHAR";
+    default: return "SQL_UNKNOWN";
+  }
+}
+
+// Bytes a character binding of a column of this SQL type needs.
+SQLLEN textLengthFor(int sqlType, int fieldLength) {
+  switch (sqlType) {
+    case SQL_CHAR: return fieldLength;
+    case SQL_REAL: return kRealTextLength;
+    case SQL_INTEGER: return kIntegerTextLength;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLINT icol,
+                                                     SQLSMALLINT fCType, SQLPOINTER rgbValue,
+                                                     SQLLEN cbValueMax, SQLLEN *pcbValue) {
+  TracePrintf(kTraceArg, "[SQLBindCol]  lpstmt     = $%08lX", tracePointer(hstmt));
+  TracePrintf(kTraceArg, "              icol       =  %5d", icol);
+  TracePrintf(kTraceArg, "              fCType     = $%08lX",
+              static_cast<unsigned long>(static_cast<long>(fCType)));
+  TracePrintf(kTraceArg, "              rgbValue   = $%08lX", tracePointer(rgbValue));
+  TracePrintf(kTraceArg, "              cbValueMax =  %5ld", static_cast<long>(cbValueMax));
+  TracePrintf(kTraceArg, "              pcbValue   = $%08lX", tracePointer(pcbValue));
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr) return invalidHandle("SQLBindCol", "NULL == lpstmt");
+  if (pcbValue != nullptr) *pcbValue = 0;
+  if (stmt->queryTemplate == nullptr || stmt->result == nullptr)
+    return failWith(stmt, "SQLBindCol", "S1010", "[SQLBindCol] no prepared statement");
+  FieldListEntry *field = nullptr;
+  ColumnLookup lookup = findColumn(stmt->result, icol, kMaxColumns, &field);
+  if (lookup == ColumnLookup::BadNumber)
+    return failWith(stmt, "SQLBindCol", "S1002", "[SQLBindCol] invalid column number");
+  if (lookup == ColumnLookup::NotAvailable)
+    return failWith(stmt, "SQLBindCol", "07005", "[SQLBindCol] column not available");
+
+  int slot = icol - 1;
+  int sqlType = columnTypeInfo(field->type, field->length).sqlType;
+  stmt->colSqlType[slot] = sqlType;
+  TracePrintf(kTraceDetail, "[SQLBindCol] SQL data type = %s", sqlTypeWord(sqlType));
+
+  stmt->colCType[slot] = fCType;
+  SQLLEN needed = -1;  // bytes the target must hold, when the caller's size matters
+  switch (fCType) {
+    case SQL_C_DEFAULT:
+      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_DEFAULT");
+      stmt->colCType[slot] = sqlType;
+      needed = field->length;
+      // An integer or a float is written whole, whatever length the server gave.
+      if ((sqlType == SQL_INTEGER || sqlType == SQL_REAL) && needed < 4) needed = 4;
+      break;
+    case SQL_C_LONG:
+      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_INTEGER");
+      stmt->colValueMax[slot] = 4;
+      break;
+    case SQL_C_FLOAT:
+      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_REAL");
+      stmt->colValueMax[slot] = 4;
+      break;
+    case SQL_C_CHAR:
+    case kCharAlias:
+      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_CHAR");
+      needed = textLengthFor(sqlType, field->length);
+      break;
+    default:
+      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_UNKNOWN");
+      stmt->colCType[slot] = 0;
+      break;
+  }
+  if (needed >= 0) {
+    stmt->colValueMax[slot] = needed;
+    if (rgbValue != nullptr && cbValueMax < needed) {
+      stmt->colValueMax[slot] = 0;
+      msqlFieldSeek(stmt->result, 0);
+      return failWith(stmt, "SQLBindCol", "S1090", "[SQLBindCol] result greater than allowed");
+    }
+  }
+  if (stmt->colSqlType[slot] == 0 || stmt->colCType[slot] == 0) {
+    stmt->colValue[slot] = nullptr;
+    return failWith(stmt, "SQLBindCol", "S1003", "[SQLBindCol] unsupported C data type");
+  }
+  if (rgbValue != nullptr) stmt->colValue[slot] = rgbValue;
+  TracePrintf(kTraceDetail, "[SQLBindCol] max. length   = %ld",
+              static_cast<long>(stmt->colValueMax[slot]));
+  if (pcbValue != nullptr) {
+    stmt->colLengthPtr[slot] = pcbValue;
+    *pcbValue = stmt->colValueMax[slot];
+  }
+  msqlFieldSeek(stmt->result, 0);
+  return succeed("SQLBindCol");
+}

@@ -1,0 +1,102 @@
+// SQLExecute and SQLExecDirect: the template is expanded with the current
+// parameter values into the environment's query buffer and sent.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "diag.h"
+#include "export.h"
+#include "param_values.h"
+#include "statement_calls.h"
+#include "template.h"
+#include "trace.h"
+
+namespace {
+
+// A query travels as "3:<text>\n" in one packet, so its text must leave
+// room for those three characters.
+constexpr size_t kMaxQueryText = std::min<size_t>(kQueryBufferSize - 1, MSQL_MAX_PAYLOAD - 3);
+
+#ifdef KELPO_MSQL1
+bool querySucceeded(STMT *, int reply) { return reply == 0; }  // the 1.x call keeps no count
+#else
+bool querySucceeded(STMT *stmt, int reply) {
+  stmt->rowCount = reply;
+  return reply >= 0;
+}
+#endif
+
+}  // namespace
+
+SQLRETURN executeStatement(SQLHSTMT hstmt) {
+  TracePrintf(kTraceArg, "[SQLExecute] lpstmt = $%08lX", tracePointer(hstmt));
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr || stmt->dbc == nullptr || stmt->dbc->env == nullptr)
+    return invalidHandle("SQLExecute", "NULL == lpstmt");
+  DBC *dbc = stmt->dbc;
+  if (dbc->msqlSocket < 0)
+    return failWith(stmt, "SQLExecute", "40003", "[SQLExecute] no connection to database");
+  if (stmt->queryTemplate == nullptr)
+    return failWith(stmt, "SQLExecute", "S1010", "[SQLExecute] no prepared statement");
+
+  char *query = dbc->env->queryBuffer;
+  QueryWriter out(query, kMaxQueryText + 1);
+  ParamFailure failure;
+  bool expanded = false;
+  try {
+    expanded = expandTemplate(
+        stmt->queryTemplate,
+        [&](int n, char conversion, char open, QueryWriter &writer) {
+          return writeParamValue(*stmt, n, conversion, open, writer, failure);
+        },
+        out);
+  } catch (const std::bad_alloc &) {
+    return failWith(stmt, "SQLExecute", "S1001", "[SQLExecute] memory allocation error");
+  }
+  if (!expanded) return failWith(stmt, "SQLExecute", failure.sqlState, failure.message);
+  if (out.overflow())
+    return failWith(stmt, "SQLExecute", "S1000",
+                    "[SQLExecute] query too long (more than 32765 characters)");
+
+  int reply = msqlSendQuery(dbc->msqlSocket, query);
+  if (!querySucceeded(stmt, reply)) {
+    msqlCopyError(stmt->msqlErrorText);
+    return failWithDetail(stmt, "SQLExecute", "08001", "[SQLExecute] cannot execute",
+                          stmt->msqlErrorText);
+  }
+
+  if (stmt->result != nullptr) msqlReleaseResult(stmt->result);
+  stmt->result = msqlTakeResult();
+  stmt->currentRow = nullptr;
+  stmt->currentRowWidth = 0;
+
+  for (int i = 0; i < kMaxParams; ++i)
+    if (stmt->paramLengthPtr[i] != nullptr) *stmt->paramLengthPtr[i] = stmt->paramLength[i];
+
+  // Bindings belong to one result; they are made again after each execution.
+  std::memset(stmt->colSqlType, 0, sizeof stmt->colSqlType);
+  std::memset(stmt->colCType, 0, sizeof stmt->colCType);
+  std::memset(stmt->colValue, 0, sizeof stmt->colValue);
+  std::memset(stmt->colLengthPtr, 0, sizeof stmt->colLengthPtr);
+  std::memset(stmt->colValueMax, 0, sizeof stmt->colValueMax);
+  return succeed("SQLExecute");
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT hstmt) {
+  return executeStatement(hstmt);
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT hstmt, SQLCHAR *szSqlStr,
+                                                        SQLINTEGER cbSqlStr) {
+  TracePrintf(kTraceArg, "[SQLExecDirect] lpstmt   = $%08lX", tracePointer(hstmt));
+  TracePrintf(kTraceArg, "                szSqlStr = $%08lX", tracePointer(szSqlStr));
+  TracePrintf(kTraceArg, "                cbSqlStr =  %5d", static_cast<int>(cbSqlStr));
+  SQLRETURN rc = prepareStatement(hstmt, szSqlStr, cbSqlStr);
+  if (rc == SQL_SUCCESS) rc = executeStatement(hstmt);
+  if (rc != SQL_SUCCESS) {
+    TracePrintf(kTraceReturn, "[SQLExecDirect] SQL_??? (%d)", rc);
+    return rc;
+  }
+  TracePrintf(kTraceReturn, "[SQLExecute] SQL_SUCCESS");
+  return SQL_SUCCESS;
+}

@@ -1,0 +1,108 @@
+// SQLFetch, SQLExtendedFetch and SQLRowCount. The cursor moves forward one
+// row at a time; each bound column is converted through SQLGetData's code.
+#include "diag.h"
+#include "export.h"
+#include "statement_calls.h"
+#include "trace.h"
+
+SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
+  *rowFetched = false;
+  TracePrintf(kTraceArg, "[SQLFetch]  lpstmt = $%08lX", tracePointer(hstmt));
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr) return invalidHandle("SQLFetch", "NULL == lpstmt");
+  if (stmt->queryTemplate == nullptr || stmt->result == nullptr)
+    return failWith(stmt, "SQLFetch", "S1010", "[SQLFetch] no prepared statement");
+
+  ResultHandle *result = stmt->result;
+  int width = result->rowCursor != nullptr ? result->rowCursor->width : 0;
+  stmt->currentRow = msqlNextRow(result);
+  stmt->currentRowWidth = stmt->currentRow != nullptr ? width : 0;
+  if (stmt->currentRow == nullptr) {
+    TracePrintf(kTraceReturn, "[SQLFetch] SQL_NO_DATA_FOUND");
+    return SQL_NO_DATA_FOUND;
+  }
+  *rowFetched = true;
+
+  SQLRETURN outcome = SQL_SUCCESS;
+  msqlFieldSeek(result, 0);
+  int columns = result->numFields < kMaxColumns ? result->numFields : kMaxColumns;
+  for (int i = 0; i < columns; ++i) {
+    if (stmt->colValue[i] == nullptr) continue;
+    SQLRETURN rc = getColumnData(stmt, static_cast<SQLUSMALLINT>(i + 1),
+                                 static_cast<SQLSMALLINT>(stmt->colCType[i]), stmt->colValue[i],
+                                 stmt->colValueMax[i], stmt->colLengthPtr[i]);
+    if (rc != SQL_SUCCESS) {
+      recordError(stmt, "22005", "[SQLFetch] error in assignment");
+      TracePrintf(kTraceError, "[SQLFetch] error in assignment");
+      outcome = SQL_ERROR;
+    }
+  }
+  TracePrintf(kTraceDetail, "[SQLFetch] columns with result parameters = %d", columns < 0 ? 0 : columns);
+  TracePrintf(kTraceDetail, "[SQLFetch] columns total                  = %d", kMaxColumns);
+  msqlFieldSeek(result, 0);
+  if (outcome == SQL_ERROR) {
+    TracePrintf(kTraceReturn, "[SQLFetch] SQL_ERROR (%s)", stmt->sqlState);
+    return SQL_ERROR;
+  }
+  return succeed("SQLFetch");
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT hstmt) {
+  bool rowFetched;
+  return fetchStatement(hstmt, &rowFetched);
+}
+
+// A forward-only cursor with a rowset of one row: SQL_FETCH_NEXT is SQLFetch.
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt,
+                                                           SQLUSMALLINT fFetchType, SQLLEN irow,
+                                                           SQLULEN *pcrow,
+                                                           SQLUSMALLINT *rgfRowStatus) {
+  TracePrintf(kTraceArg, "[SQLExtendedFetch] lpstmt       = $%08lX", tracePointer(hstmt));
+  TracePrintf(kTraceArg, "                   fFetchType   =  %5d", fFetchType);
+  TracePrintf(kTraceArg, "                   irow         =  %5ld", static_cast<long>(irow));
+  TracePrintf(kTraceArg, "                   pcrow        = $%08lX", tracePointer(pcrow));
+  TracePrintf(kTraceArg, "                   rgfRowStatus = $%08lX", tracePointer(rgfRowStatus));
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr) return invalidHandle("SQLExtendedFetch", "NULL == lpstmt");
+  if (pcrow != nullptr) *pcrow = 0;
+  if (fFetchType != SQL_FETCH_NEXT)
+    return failWith(stmt, "SQLExtendedFetch", "S1106",
+                    "[SQLExtendedFetch] fetch type out of range (only SQL_FETCH_NEXT)");
+
+  bool rowFetched = false;
+  SQLRETURN rc = fetchStatement(stmt, &rowFetched);
+  if (rowFetched) {
+    if (pcrow != nullptr) *pcrow = 1;
+    if (rgfRowStatus != nullptr) rgfRowStatus[0] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
+  }
+  switch (rc) {
+    case SQL_SUCCESS: return succeed("SQLExtendedFetch");
+    case SQL_NO_DATA_FOUND:
+      TracePrintf(kTraceReturn, "[SQLExtendedFetch] SQL_NO_DATA_FOUND");
+      return rc;
+    default:
+      TracePrintf(kTraceReturn, "[SQLExtendedFetch] SQL_ERROR (%s)", stmt->sqlState);
+      return rc;
+  }
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLRowCount(SQLHSTMT hstmt, SQLLEN *pcrow) {
+  TracePrintf(kTraceArg, "[SQLRowCount]  lpstmt = $%08lX", tracePointer(hstmt));
+  TracePrintf(kTraceArg, "              *pcrow  = $%08lX", tracePointer(pcrow));
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr) return invalidHandle("SQLRowCount", "NULL == lpstmt");
+  if (pcrow == nullptr)
+    return failWith(stmt, "SQLRowCount", "S1009", "[SQLRowCount] pcrow must not be NULL");
+  *pcrow = 0;
+#ifdef KELPO_MSQL1
+  // The 1.x query call returns no count: only a result set's rows are known.
+  if (stmt->result != nullptr) {
+    *pcrow = stmt->result->numRows;
+    TracePrintf(kTraceValue, "[SQLRowCount] rows    = %d", static_cast<int>(*pcrow));
+  }
+#else
+  *pcrow = stmt->result != nullptr ? stmt->result->numRows : stmt->rowCount;
+  TracePrintf(kTraceValue, "[SQLRowCount] rows    = %d", static_cast<int>(*pcrow));
+#endif
+  return succeed("SQLRowCount");
+}

@@ -1,0 +1,40 @@
+// SQLPrepare: the SQL text becomes the statement's template.
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "diag.h"
+#include "export.h"
+#include "statement_calls.h"
+#include "template.h"
+#include "trace.h"
+
+SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlStr) {
+  TracePrintf(kTraceArg, "[SQLPrepare] lpstmt   = $%08lX", tracePointer(hstmt));
+  TracePrintf(kTraceArg, "             szSqlStr = $%08lX", tracePointer(szSqlStr));
+  TracePrintf(kTraceArg, "             cbSqlStr =  %5d", static_cast<int>(cbSqlStr));
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr) return invalidHandle("SQLPrepare", "NULL == lpstmt");
+  if (szSqlStr == nullptr)
+    return failWith(stmt, "SQLPrepare", "S1009", "[SQLPrepare] NULL == szSqlStr");
+  if (stmt->queryTemplate != nullptr)
+    return failWith(stmt, "SQLPrepare", "24000", "[SQLPrepare] statement already in use");
+
+  const char *text = reinterpret_cast<const char *>(szSqlStr);
+  size_t length = 0;
+  if (cbSqlStr == SQL_NTS) length = std::strlen(text);
+  else if (cbSqlStr > 0) length = strnlen(text, static_cast<size_t>(cbSqlStr));
+  std::string_view sql(text, length);
+
+  auto *tmpl = static_cast<char *>(std::calloc(templateSize(sql), 1));
+  if (tmpl == nullptr)
+    return failWith(stmt, "SQLPrepare", "S1001", "[SQLPrepare] memory allocation error");
+  writeTemplate(sql, tmpl);
+  stmt->queryTemplate = tmpl;
+  return succeed("SQLPrepare");
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLPrepare(SQLHSTMT hstmt, SQLCHAR *szSqlStr,
+                                                     SQLINTEGER cbSqlStr) {
+  return prepareStatement(hstmt, szSqlStr, cbSqlStr);
+}
