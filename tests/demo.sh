@@ -17,7 +17,7 @@ sqlpeek_bin=$build/bin/sqlpeek
 driver_name="Kelpo mSQL 2.x"         # the section in odbcinst.ini
 database=sample
 user=demo
-dsn="$database@127.0.0.1"            # database "@" host; the user comes apart
+dsn="$database@localhost"             # database "@" host (a host with dots would need a user part)
 
 say() { printf 'demo: %s\n' "$*"; }
 die() { printf 'demo: %s\n' "$*" >&2; exit 1; }
@@ -94,7 +94,8 @@ INI
 say "registered '$driver_name' ($driver_lib) and data source '$dsn' in $ODBCSYSINI"
 
 # --- sample data ---------------------------------------------------------
-isql "$dsn" "$user" -b <<'SQL' >/dev/null
+load_log=$work/load.log
+if ! isql "$dsn" "$user" -b -v >"$load_log" 2>&1 <<'SQL'
 CREATE TABLE dept (id INT NOT NULL, name CHAR(20) NOT NULL)
 CREATE TABLE staff (id INT NOT NULL, name CHAR(30) NOT NULL, dept INT, salary REAL, phone CHAR(12))
 INSERT INTO dept VALUES (1, 'Engineering')
@@ -104,6 +105,10 @@ INSERT INTO staff VALUES (2, 'Charles Babbage', 1, 4800, NULL)
 INSERT INTO staff VALUES (3, 'Grace Hopper', 2, NULL, '555-0103')
 INSERT INTO staff VALUES (4, 'Alan Turing', NULL, 5100.25, NULL)
 SQL
+then
+  cat "$load_log" >&2; die "loading the sample data failed"
+fi
+grep -q ERROR "$load_log" && { cat "$load_log" >&2; die "loading the sample data failed"; }
 say "loaded tables dept and staff (some values are NULL)"
 
 # --- the query tool --------------------------------------------------------

@@ -72,7 +72,10 @@ CLIENTS = {
                       "{clients}/php_client.php", "{dsn}", "{user}"],
                 expected="scenario", manager="unixodbc", trace=CONNECT_TRACE,
                 probe=["/usr/bin/php", "-n", "-d", "extension=odbc", "-r",
-                       "exit(function_exists('odbc_connect') ? 0 : 1);"]),
+                       "exit(function_exists('odbc_connect') ? 0 : 1);"],
+                # PHP opens its extensions with RTLD_DEEPBIND, which the
+                # preloaded sanitizer run-time refuses.
+                no_sanitizer="php loads extensions with RTLD_DEEPBIND"),
     "iodbctest": dict(argv=["iodbctest", "DSN={dsn_nouser};UID={user}"],
                       stdin="iodbctest.sql", manager="iodbc", trace=DRIVER_CONNECT_TRACE),
     # Our own program: the server dies while a result is on its way.
@@ -350,6 +353,30 @@ def diff(expected, actual, label):
 
 # --- one run --------------------------------------------------------------
 
+ASAN_EXIT = 86
+SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def split_leaks(err, driver):
+    """Splits LeakSanitizer's records into those with a frame in the driver
+    (or in our sources) and the others: the clients do not free everything
+    at exit, and only our leaks count."""
+    marks = (os.path.basename(driver), os.path.join(SOURCE_ROOT, "driver") + os.sep)
+    ours, foreign = [], []
+    block = None
+    for line in err.splitlines() + [""]:
+        if re.match(r"(Direct|Indirect) leak of ", line):
+            block = [line]
+        elif block is not None:
+            if line.strip():
+                block.append(line)
+                continue
+            text = "\n".join(block)
+            (ours if any(m in text for m in marks) else foreign).append(text)
+            block = None
+    return ours, foreign
+
+
 def client_env(base, workdir, conf_dir, manager, asan_runtime, msql_conf):
     env = {k: v for k, v in base.items()
            if not k.startswith(("ODBC", "ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD"))}
@@ -366,10 +393,8 @@ def client_env(base, workdir, conf_dir, manager, asan_runtime, msql_conf):
     if asan_runtime:
         # The hosts are not instrumented; the run-time must come first.
         env["LD_PRELOAD"] = asan_runtime
-        env["ASAN_OPTIONS"] = ("halt_on_error=1:abort_on_error=0:exitcode=86:"
-                               "detect_leaks=1:allocator_may_return_null=1")
-        env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % os.path.join(
-            HERE, "lsan_hosts.supp")
+        env["ASAN_OPTIONS"] = ("halt_on_error=1:abort_on_error=0:exitcode=%d:"
+                               "detect_leaks=1:malloc_context_size=30" % ASAN_EXIT)
         env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
     return env
 
@@ -388,9 +413,9 @@ def missing_client(spec):
     """Names what this machine lacks to run the client, or None."""
     program = spec["argv"][0]
     if not program.startswith("{") and not shutil.which(program):
-        return "%s is not installed" % program
+        return "%s is not installed (./kelpo test installs the clients)" % program
     if "probe" in spec and subprocess.run(spec["probe"], capture_output=True).returncode:
-        return "%s failed" % " ".join(spec["probe"])
+        return "%s failed (./kelpo test installs the clients)" % " ".join(spec["probe"])
     return None
 
 
@@ -401,9 +426,10 @@ def run(args):
         print("FAILED: %s: %s" % (args.client, problem))
         return 1
     lack = missing_client(spec)
+    if not lack and args.asan_runtime and "no_sanitizer" in spec:
+        lack = "cannot run under the sanitizer run-time: " + spec["no_sanitizer"]
     if lack:
-        print("SKIPPED: %s: %s (./kelpo test installs the client packages)"
-              % (args.client, lack))
+        print("SKIPPED: %s: %s" % (args.client, lack))
         return 77
     base_env = dict(os.environ)
     workdir = tempfile.mkdtemp(prefix="kelpo-e2e-%s-" % args.client)
@@ -457,9 +483,20 @@ def run(args):
         err_lines = normalise("\n".join(l for l in err.splitlines()
                                         if not TRACE_LINE.match(l)))
 
-        if SANITIZER_REPORT.search(err):
+        foreign_only = False
+        if args.asan_runtime:
+            ours, foreign = split_leaks(err, args.driver)
+            if SANITIZER_REPORT.search(err.replace("ERROR: LeakSanitizer", "")):
+                problems.append("a sanitizer reported an error (see standard error)")
+            elif ours:
+                problems.append("leaks that involve the driver:\n" + "\n\n".join(ours))
+            elif foreign:
+                foreign_only = True
+                log("ignored %d leak report(s) of the client's own code" % len(foreign))
+        elif SANITIZER_REPORT.search(err):
             problems.append("a sanitizer reported a finding (see standard error)")
-        if proc.returncode not in (0, None) and not problems:
+        status_ok = proc.returncode in (0, None) or (foreign_only and proc.returncode == ASAN_EXIT)
+        if not status_ok and not problems:
             problems.append("the client ended with status %d" % proc.returncode)
 
         exp_out, exp_err = split_expected(
