@@ -44,9 +44,15 @@ void appendValue(std::string &payload, std::string_view bytes) {
 }
 
 std::string realText(double value) {
+  // As a SQLite-backed server writes a REAL: 15 significant digits, and a
+  // whole number keeps a ".0" so that it still reads as a real.
   char text[64];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  std::snprintf(text, sizeof text, "%.15g", value);
+  std::string out = text;
+  if (out.find_first_of(".nN") != std::string::npos) return out;  // has a point, inf or nan
+  const auto exponent = out.find('e');
+  out.insert(exponent == std::string::npos ? out.size() : exponent, ".0");
+  return out;
 }
 
 void appendResult(std::string &out, const std::vector<ReplayColumn> &columns, int rowCount,
