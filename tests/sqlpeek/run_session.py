@@ -11,12 +11,16 @@ import argparse
 import difflib
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 KELPO_DSN = "joe.test@127.0.0.1"
+OUTPUT_LIMIT = 16 << 20
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
 
 
 def parse_case(path):
@@ -45,13 +49,22 @@ def start_msqlsrv(msqlsrv, workdir):
     data = os.path.join(workdir, "data")
     os.mkdir(data)
     open(os.path.join(data, "test.db"), "wb").close()
-    server = subprocess.Popen([msqlsrv, "--data-dir", data, "--port", "0"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    line = server.stdout.readline().decode(errors="replace")
-    match = re.search(r"listening on [^ ]*:(\d+)", line)
-    if not match:
-        server.kill()
-        sys.exit("msqlsrv did not start: %r" % line)
+    log_path = os.path.join(workdir, "msqlsrv.log")
+    with open(log_path, "wb") as log:
+        server = subprocess.Popen([msqlsrv, "--data-dir", data, "--port", "0"],
+                                  stdout=log, stderr=subprocess.STDOUT)
+    deadline = time.monotonic() + 20
+    while True:
+        with open(log_path, "rb") as log:
+            text = log.read().decode(errors="replace")
+        match = re.search(r"listening on [^ ]*:(\d+)", text)
+        if match:
+            break
+        if server.poll() is not None or time.monotonic() > deadline:
+            server.kill()
+            server.wait()
+            sys.exit("msqlsrv did not start:\n" + text)
+        time.sleep(0.05)
     conf = os.path.join(workdir, "msql.conf")
     with open(conf, "w") as f:
         f.write("[general]\ntcp_port=%s\n" % match.group(1))
@@ -60,13 +73,18 @@ def start_msqlsrv(msqlsrv, workdir):
 
 def write_odbc_config(workdir, driver, kelpo):
     with open(os.path.join(workdir, "odbcinst.ini"), "w") as f:
-        f.write("[PeekDriver]\nDriver=%s\n" % driver)
+        # Kept loaded to the end, so that a leak report can name the library.
+        f.write("[PeekDriver]\nDriver=%s\nDontDLClose=1\n" % driver)
     with open(os.path.join(workdir, "odbc.ini"), "w") as f:
         if kelpo:
             f.write("[%s]\nDriver=PeekDriver\n" % KELPO_DSN)
         else:
             f.write("[peekdb]\nDriver=PeekDriver\nDatabase=%s\n"
                     % os.path.join(workdir, "peek.db"))
+
+
+def limit_output():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (OUTPUT_LIMIT, OUTPUT_LIMIT))
 
 
 def run_in_fresh_setup(opts, args, stdin, combined):
@@ -77,12 +95,27 @@ def run_in_fresh_setup(opts, args, stdin, combined):
         env = {k: v for k, v in os.environ.items() if not k.startswith("ODBC")}
         env.update(ODBCSYSINI=workdir, ODBCINI=os.path.join(workdir, "odbc.ini"),
                    HOME=workdir)
+        # Under the sanitizers: whole stacks, so that the suppressions for
+        # drivers that are not ours can match through them.
+        env["ASAN_OPTIONS"] = ":".join(
+            filter(None, [env.get("ASAN_OPTIONS"), "fast_unwind_on_malloc=0"]))
+        env["LSAN_OPTIONS"] = ":".join(
+            filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + LSAN_SUPPRESSIONS,
+                          "print_suppressions=0"]))
         if opts.msqlsrv:
             server, env["KELPO_MSQL_CONF"] = start_msqlsrv(opts.msqlsrv, workdir)
         write_odbc_config(workdir, opts.driver, bool(opts.msqlsrv))
-        return subprocess.run([opts.sqlpeek] + args, input=stdin, env=env, timeout=60,
-                              stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT if combined else subprocess.PIPE)
+        # Output goes to files of bounded size: a driver that never stops
+        # delivering rows must end the run, not fill the disk or memory.
+        out_path, err_path = os.path.join(workdir, "out"), os.path.join(workdir, "err")
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            done = subprocess.run([opts.sqlpeek] + args, input=stdin, env=env,
+                                  timeout=60, stdout=out,
+                                  stderr=out if combined else err,
+                                  preexec_fn=limit_output)
+        with open(out_path, "rb") as out, open(err_path, "rb") as err:
+            done.stdout, done.stderr = out.read(), err.read()
+        return done
     finally:
         if server:
             server.kill()
@@ -120,7 +153,7 @@ def main():
     opts = parser.parse_args()
 
     if not os.path.exists(opts.driver):
-        sys.exit("no ODBC driver at %s (Debian: libsqliteodbc)" % opts.driver)
+        sys.exit("no ODBC driver at %s" % opts.driver)
     header, sections = parse_case(opts.case)
     stdin = sections.get("stdin", "").encode()
     args = header.get("args", "").split()
