@@ -1,0 +1,149 @@
+:userdoc.
+:docprof toc=123.
+:title.Kelpo User Guide
+.*contents
+:h1 id=about.What Kelpo is
+:p.Kelpo is a pair of ODBC 2.x drivers for mSQL database servers, with the
+tools around them. An ODBC application (unixODBC's isql, Python with pyodbc,
+Perl DBI, PHP, your own program) reaches an mSQL server through the ODBC
+driver manager, which loads one of the drivers:
+:ul.
+:li.:hp4.libkelpodr2.so:ehp4. speaks to mSQL 2.x servers;
+:li.:hp4.libkelpodr1.so:ehp4. speaks to mSQL 1.x servers.
+:eul.
+:p.The drivers turn SQL text with parameter markers into mSQL queries, send
+them over TCP/IP and hand the result rows back in the application's buffers.
+The package also holds :hp4.sqlpeek:ehp4., a query tool,
+:hp4.msqlsrv:ehp4., an mSQL-protocol server to try everything with, and two
+small build tools. See :link reftype=hd refid=tools.The tools:elink..
+
+:h1 id=install.Installing
+:p.On a Debian machine the script at the top of the source tree installs
+what is missing, builds and tries the package:
+:xmp.
+./kelpo build     # install the build packages, build into build/
+./kelpo demo      # start msqlsrv on a sample database and query it
+./kelpo test      # build and run every test
+:exmp.
+:p.Or build by hand with CMake and install:
+:xmp.
+cmake -S . -B build
+cmake --build build -j
+cmake --install build
+:exmp.
+:p.In the build tree the drivers are :hp4.build/lib/libkelpodr2.so:ehp4. and
+:hp4.build/lib/libkelpodr1.so:ehp4., the programs lie in
+:hp4.build/bin:ehp4., and this guide is :hp4.build/doc/kelpo.html:ehp4..
+An installation puts the drivers in the :hp4.odbc:ehp4. folder of the
+library directory and a driver template :hp4.odbcinst.ini:ehp4. in
+:hp4.share/kelpo:ehp4..
+
+:h1 id=register.Registering the drivers with unixODBC
+:p.unixODBC knows a driver by a section of :hp4.odbcinst.ini:ehp4. that
+names the library. Register the template the package ships:
+:xmp.
+odbcinst -i -d -f /usr/local/share/kelpo/odbcinst.ini
+:exmp.
+:p.A section for the mSQL 1.x driver looks the same with
+:hp4.libkelpodr1.so:ehp4.. Keep :hp2.Threading = 3:ehp2.: a driver serves
+one request at a time, and this setting makes the driver manager let only one
+thread into it.
+:xmp.
+[Kelpo mSQL 1.x]
+Description = Kelpo ODBC driver for mSQL 1.x servers
+Driver = /usr/local/lib/odbc/libkelpodr1.so
+Threading = 3
+:exmp.
+:p.Then add a data source to :hp4.odbc.ini:ehp4. (or
+:hp4.~/.odbc.ini:ehp4.). Its section name is the data source text that the
+driver reads, see :link reftype=hd refid=dsn.Data sources:elink.:
+:xmp.
+[demo.sample@localhost]
+Driver = Kelpo mSQL 2.x
+Description = sample database on this machine
+:exmp.
+:p.For a private configuration, as in tests, point unixODBC at a folder of
+your own with :hp4.ODBCSYSINI=<dir>:ehp4. and
+:hp4.ODBCINI=<dir>/odbc.ini:ehp4..
+
+:h1 id=dsn.Data sources
+:p.A data source is one text: a user name and ".", the database name, "@"
+and the server host. The user part and the host part may be left out:
+:table cols='24 46'.
+:row.:c.demo.sample@dbhost:c.user demo, database sample, server dbhost
+:row.:c.sample@dbhost:c.no user, database sample, server dbhost
+:row.:c.demo.sample:c.user demo, database sample, server on this machine
+:row.:c.sample:c.database sample, server on this machine
+:etable.
+:p.The first "." ends the user name, so write the user part whenever the
+host name holds a dot: :hp4.demo.sample@127.0.0.1:ehp4.. A user name given
+to the connect call (as isql and sqlpeek do) replaces the one in the text.
+unixODBC allows data source names of up to 32 characters.
+:p.A connection string works too: :hp4.DSN=sample@dbhost;UID=demo:ehp4.
+(there DSN holds the database and the host only; UID may carry the password
+after a "/", or give it with PWD). The mSQL protocol sends no password, so a
+password is accepted and never used.
+
+:h1 id=tools.The tools
+:h2 id=sqlpeek.sqlpeek
+:p.:hp2.sqlpeek <data source> <user> [<password>]:ehp2.
+logs in through the driver manager and reads SQL statements from standard
+input, one a line. For each it prints the row count, a description of every
+result column and all rows. An empty line commits the work, logs out and
+ends the run.
+:xmp.
+sqlpeek demo.sample@localhost demo
+SQL> SELECT name FROM dept
+:exmp.
+:h2 id=msqlsrv.msqlsrv
+:p.:hp4.msqlsrv:ehp4. is the server bundled with the package: it speaks the
+mSQL 2.x protocol (or, with :hp4.--protocol 1:ehp4., the 1.x protocol) and
+keeps each database in an SQLite file of its data folder.
+:xmp.
+msqlsrv --data-dir /var/tmp/msql --port 1114 --admin demo
+:exmp.
+:p.Run :hp4.msqlsrv --help:ehp4. for all options.
+:h2 id=buildtools.helpxlat and lvlstamp
+:p.:hp4.helpxlat:ehp4. turns help text written in IPF tags into HTML: the
+source on standard input, the page on standard output and a table of
+contents, one link per heading, on standard error. This guide is written
+that way. :hp4.lvlstamp <file>:ehp4. writes the package's version and
+level into a 166-byte SYSLEVEL file, keeping the level it held before as the
+previous level.
+
+:h1 id=trace.Tracing
+:p.Two switches show what a driver does. Both are read from the environment
+of the program that loads the driver.
+:ul.
+:li.:hp2.KELPO_TRACE:ehp2. sets the driver's trace log on standard error:
+0 writes nothing (the default), 1 only warnings and errors, 2 every call
+with its arguments and results.
+:li.:hp2.VOZEVEZ_DEBUG:ehp2. turns on the client library's debug lines on
+standard output, each starting with "[kelpodr1] ". Its value is a list of
+classes parted by colons: :hp4.msql_query:ehp4. (every query text),
+:hp4.msql_api:ehp4. (connecting, database selection and the other
+requests) and :hp4.msql_malloc:ehp4. (result memory).
+:eul.
+:xmp.
+KELPO_TRACE=2 VOZEVEZ_DEBUG=msql_api:msql_query isql demo.sample@localhost
+:exmp.
+
+:h1 id=port.Server port and msql.conf
+:p.The 2.x driver takes the server's TCP port from the file
+:hp4.msql.conf:ehp4., read once per process when the first connection is
+opened. It lies in the folder of the running program; since programs such as
+isql live where users cannot write, :hp2.KELPO_MSQL_CONF:ehp2. may name the
+file to read instead. Without the file the port is 1114.
+:xmp.
+[General]
+tcp_port = 1114
+:exmp.
+:p.The file may also hold msql_user, admin_user, pid_file, inst_dir and
+unix_port; the driver accepts and ignores them. Names are case-insensitive.
+:note.A malformed file (a directive before the section header, an unknown
+section or directive) ends the program that loaded the driver with a
+"Config Error" line and exit status 1.
+:p.The 1.x driver uses the services entry :hp4.msql:ehp4. or, when set, the
+environment variable :hp2.MSQL_TCP_PORT:ehp2.; without either it connects to
+port 4333.
+:euserdoc.
