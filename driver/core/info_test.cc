@@ -1,0 +1,142 @@
+#include <cstring>
+#include <string>
+
+#include "core_test_support.h"
+
+namespace {
+
+using kelpo::core_testing::CoreTest;
+using kelpo::core_testing::traceLines;
+
+// Numbers are written with their ODBC width and nothing beyond it.
+TEST_F(CoreTest, GetInfoNumbers) {
+  struct Case {
+    SQLUSMALLINT type;
+    int width;
+    SQLUINTEGER value;
+  };
+  const Case cases[] = {
+      {SQL_CURSOR_COMMIT_BEHAVIOR, 2, SQL_CB_PRESERVE},
+      {SQL_CURSOR_ROLLBACK_BEHAVIOR, 2, SQL_CB_PRESERVE},
+      {SQL_TXN_CAPABLE, 2, SQL_TC_NONE},
+      {SQL_ACTIVE_STATEMENTS, 2, 0},
+      {SQL_ACTIVE_CONNECTIONS, 2, 0},
+      {SQL_MAX_COLUMN_NAME_LEN, 2, 35},
+      {SQL_MAX_TABLE_NAME_LEN, 2, 35},
+      {SQL_MAX_CURSOR_NAME_LEN, 2, 31},
+      {SQL_ODBC_SQL_CONFORMANCE, 2, SQL_OSC_MINIMUM},
+      {SQL_ODBC_API_CONFORMANCE, 2, SQL_OAC_NONE},
+      {SQL_NON_NULLABLE_COLUMNS, 2, SQL_NNC_NON_NULL},
+      {SQL_FETCH_DIRECTION, 4, SQL_FD_FETCH_NEXT},
+      {SQL_SCROLL_OPTIONS, 4, SQL_SO_FORWARD_ONLY},
+      {SQL_SCROLL_CONCURRENCY, 4, SQL_SCCO_READ_ONLY},
+      {SQL_GETDATA_EXTENSIONS, 4, SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND},
+      {SQL_TXN_ISOLATION_OPTION, 4, 0},
+      {SQL_STRING_FUNCTIONS, 4, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.type);
+    unsigned char buffer[8];
+    std::memset(buffer, 0xAA, sizeof buffer);
+    SQLSMALLINT length = -1;
+    ASSERT_EQ(SQLGetInfo(hdbc_, c.type, buffer, 0, &length), SQL_SUCCESS);
+    EXPECT_EQ(length, c.width);
+    SQLUINTEGER value = 0;
+    if (c.width == 2) {
+      SQLUSMALLINT small;
+      std::memcpy(&small, buffer, 2);
+      value = small;
+    } else {
+      std::memcpy(&value, buffer, 4);
+    }
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(buffer[c.width], 0xAA);
+  }
+}
+
+TEST_F(CoreTest, GetInfoTexts) {
+  const std::pair<SQLUSMALLINT, std::string> cases[] = {
+      {SQL_DRIVER_NAME, "libkelpodr2.so"},
+      {SQL_DRIVER_VER, "01.00.0005"},
+      {SQL_DRIVER_ODBC_VER, "02.00"},
+      {SQL_ODBC_VER, "02.00"},
+      {SQL_DBMS_NAME, "mSQL"},
+      {SQL_IDENTIFIER_QUOTE_CHAR, " "},
+      {SQL_DATA_SOURCE_READ_ONLY, "N"},
+      {SQL_SEARCH_PATTERN_ESCAPE, ""},
+  };
+  for (const auto &[type, expected] : cases) {
+    SCOPED_TRACE(type);
+    char buffer[64];
+    std::memset(buffer, 'z', sizeof buffer);
+    SQLSMALLINT length = -1;
+    ASSERT_EQ(SQLGetInfo(hdbc_, type, buffer, sizeof buffer, &length), SQL_SUCCESS);
+    EXPECT_EQ(std::string(buffer), expected);
+    EXPECT_EQ(length, static_cast<SQLSMALLINT>(expected.size()));
+  }
+}
+
+TEST_F(CoreTest, GetInfoTextBuffers) {
+  struct Case {
+    SQLSMALLINT size;
+    bool withBuffer;
+    SQLRETURN rc;
+    std::string stored;  // "zzz" when untouched
+  };
+  const Case cases[] = {
+      {15, true, SQL_SUCCESS, "libkelpodr2.so"},
+      {14, true, SQL_SUCCESS_WITH_INFO, "libkelpodr2.s"},
+      {1, true, SQL_SUCCESS_WITH_INFO, ""},
+      {0, true, SQL_SUCCESS_WITH_INFO, "zzz"},
+      {10, false, SQL_SUCCESS, "zzz"},  // only the length is asked for
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    char buffer[32] = "zzz";
+    SQLSMALLINT length = -1;
+    EXPECT_EQ(SQLGetInfo(hdbc_, SQL_DRIVER_NAME, c.withBuffer ? buffer : nullptr, c.size,
+                         &length),
+              c.rc);
+    EXPECT_EQ(std::string(buffer), c.stored);
+    EXPECT_EQ(length, 14);
+    auto error = dbcError();
+    if (c.rc == SQL_SUCCESS_WITH_INFO) {
+      EXPECT_EQ(error.state, "01004");
+      EXPECT_EQ(error.message, "[mSQL 2.x][SQLGetInfo] data truncated");
+    } else {
+      EXPECT_EQ(error.rc, SQL_NO_DATA_FOUND);
+    }
+  }
+}
+
+TEST_F(CoreTest, GetInfoRefusals) {
+  char buffer[16] = "zzz";
+  SQLSMALLINT length = -1;
+  // An ODBC 3 type and one nobody defines.
+  for (SQLUSMALLINT type : {SQLUSMALLINT{SQL_ASYNC_MODE}, SQLUSMALLINT{9999}}) {
+    EXPECT_EQ(SQLGetInfo(hdbc_, type, buffer, sizeof buffer, &length), SQL_ERROR);
+    auto error = dbcError();
+    EXPECT_EQ(error.state, "S1096");
+    EXPECT_EQ(error.message, "[mSQL 2.x][SQLGetInfo] unsupported information type");
+  }
+  EXPECT_EQ(SQLGetInfo(hdbc_, SQL_DBMS_NAME, buffer, -1, &length), SQL_ERROR);
+  EXPECT_EQ(dbcError().state, "S1090");
+  EXPECT_STREQ(buffer, "zzz");
+  EXPECT_EQ(length, -1);
+  EXPECT_EQ(SQLGetInfo(nullptr, SQL_DBMS_NAME, buffer, sizeof buffer, &length),
+            SQL_INVALID_HANDLE);
+}
+
+TEST_F(CoreTest, GetInfoTrace) {
+  char buffer[16];
+  auto lines = traceLines(2, [&] {
+    SQLGetInfo(hdbc_, SQL_DBMS_NAME, buffer, sizeof buffer, nullptr);
+  });
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1], "  [mSQL 2.x]             fInfoType      =    17");
+  EXPECT_EQ(lines[3], "  [mSQL 2.x]             cbInfoValueMax =    16");
+  EXPECT_EQ(lines[5], "o [mSQL 2.x][SQLGetInfo] SQL_DBMS_NAME = 'mSQL'");
+  EXPECT_EQ(lines[6], "< [mSQL 2.x][SQLGetInfo] SQL_SUCCESS");
+}
+
+}  // namespace
