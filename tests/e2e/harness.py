@@ -59,8 +59,9 @@ DRIVER_CONNECT_TRACE = [r"\[SQLDriverConnect\] DB   = '%s'" % DATABASE,
 CLIENTS = {
     "isql": dict(argv=["isql", "{dsn}", "-b", "-v", "-d|", "-c"],
                  stdin="batch.sql", manager="unixodbc", trace=CONNECT_TRACE),
-    "iusql": dict(argv=["iusql", "{dsn}", "-b", "-v", "-d|", "-c"],
-                  stdin="batch.sql", manager="unixodbc", trace=CONNECT_TRACE),
+    # iusql connects with SQLDriverConnect, whose DSN keyword has no user part.
+    "iusql": dict(argv=["iusql", "{dsn_nouser}", "{user}", "-b", "-v", "-d|", "-c"],
+                  stdin="batch.sql", manager="unixodbc", trace=DRIVER_CONNECT_TRACE),
     "pyodbc": dict(argv=["/usr/bin/python3", "{clients}/pyodbc_client.py",
                          "DSN={dsn_nouser};UID={user}"],
                    expected="scenario", manager="unixodbc", trace=DRIVER_CONNECT_TRACE,
@@ -270,7 +271,12 @@ class CuttingProxy:
                     client.sendall(data[:room])
                     passed += min(room, len(data))
                     if passed >= self.after:
-                        # Later connections are refused, as by a dead server.
+                        # Later connections are refused, as by a dead server
+                        # (shutdown also wakes the thread blocked in accept).
+                        try:
+                            self.listener.shutdown(socket.SHUT_RDWR)
+                        except OSError:
+                            pass
                         self.listener.close()
                         self.server.kill()
                         self.cut_done.set()
@@ -347,7 +353,17 @@ def matches(expected, actual):
 
 
 def diff(expected, actual, label):
-    return "\n".join(difflib.unified_diff(expected, actual, "expected " + label,
+    # Show a pattern line as the actual line it matches, so that the diff
+    # points at the lines that really differ.
+    shown, start = [], 0
+    for e in expected:
+        if e.startswith("~ "):
+            for i in range(start, len(actual)):
+                if re.fullmatch(e[2:], actual[i]):
+                    e, start = actual[i], i + 1
+                    break
+        shown.append(e)
+    return "\n".join(difflib.unified_diff(shown, actual, "expected " + label,
                                           "actual " + label, lineterm=""))
 
 
@@ -479,9 +495,13 @@ def run(args):
             stdin.close()
         out = out_b.decode("utf-8", "replace")
         err = err_b.decode("utf-8", "replace")
+        for name, data in (("client.out", out_b), ("client.err", err_b)):
+            with open(os.path.join(workdir, name), "wb") as f:
+                f.write(data)
         trace = [l for l in err.splitlines() if TRACE_LINE.match(l)]
-        err_lines = normalise("\n".join(l for l in err.splitlines()
-                                        if not TRACE_LINE.match(l)))
+        # Some trace texts end in a newline of their own: blank lines go too.
+        err_lines = [l.rstrip() for l in err.splitlines()
+                     if l.strip() and not TRACE_LINE.match(l)]
 
         foreign_only = False
         if args.asan_runtime:

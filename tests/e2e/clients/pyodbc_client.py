@@ -18,7 +18,8 @@ def row(values):
 
 
 def driver_message(message):
-    # pyodbc appends "(native error) (function)".
+    # pyodbc puts "[SQLSTATE] " in front and "(native error) (function)" behind.
+    message = re.sub(r"^\[\w{5}\] ", "", message)
     return re.sub(r"( \(-?\d+\))? \(SQL\w+\)$", "", message)
 
 
