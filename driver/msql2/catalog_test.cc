@@ -8,7 +8,7 @@ namespace {
 
 using namespace kelpo::testing;
 
-using CatalogTest = MsqlTest;
+using MsqlCatalogTest = MsqlTest;
 
 FakeScript oneValueRows(const std::vector<std::string> &values) {
   FakeScript script;
@@ -17,7 +17,7 @@ FakeScript oneValueRows(const std::vector<std::string> &values) {
   return script;
 }
 
-TEST_F(CatalogTest, ListsCarryTheClientsOwnColumnDescription) {
+TEST_F(MsqlCatalogTest, ListsCarryTheClientsOwnColumnDescription) {
   struct Case {
     const char *column;
     std::string request;
@@ -55,7 +55,7 @@ TEST_F(CatalogTest, ListsCarryTheClientsOwnColumnDescription) {
   }
 }
 
-TEST_F(CatalogTest, ListFieldsGivesDescriptionsAndNoRows) {
+TEST_F(MsqlCatalogTest, ListFieldsGivesDescriptionsAndNoRows) {
   serve({loginScript() + FakeScript{readPacket(),
                                     sendPacket(rowPayload(describeColumn({"tab", "id", 1, 4, true}))),
                                     sendPacket(rowPayload(describeColumn({"tab", "nm", 2, 20}))),
@@ -84,7 +84,7 @@ TEST_F(CatalogTest, ListFieldsGivesDescriptionsAndNoRows) {
   EXPECT_EQ(server().received()[1], "6:tab\n");
 }
 
-TEST_F(CatalogTest, FailedListsReturnNullAndKeepTheConnectionWhereTheServerFinished) {
+TEST_F(MsqlCatalogTest, FailedListsReturnNullAndKeepTheConnectionWhereTheServerFinished) {
   struct Case {
     FakeScript reply;
     std::string error;
@@ -111,7 +111,7 @@ TEST_F(CatalogTest, FailedListsReturnNullAndKeepTheConnectionWhereTheServerFinis
   }
 }
 
-TEST_F(CatalogTest, AdministrationRequestsCheckTheirStatus) {
+TEST_F(MsqlCatalogTest, AdministrationRequestsCheckTheirStatus) {
   serve({loginScript() + FakeScript{
                              readPacket(), sendPacket("-1:Database exists\n"),
                              readPacket(), sendPacket("1:\n"),
@@ -134,7 +134,7 @@ TEST_F(CatalogTest, AdministrationRequestsCheckTheirStatus) {
             (std::vector<std::string>{"x_tester\n", "7:db1\n", "8:db2\n", "9:\n", "10:\n", "10:\n", "1:\n"}));
 }
 
-TEST_F(CatalogTest, ServerStatsPrintsLinesUnchanged) {
+TEST_F(MsqlCatalogTest, ServerStatsPrintsLinesUnchanged) {
   serve({loginScript() + FakeScript{readPacket(), sendPacket("Uptime 5s\n"),
                                     sendPacket("Load 100% %s %d\n"), sendPacket("-1:odd\n"),
                                     endOfData()} +
@@ -148,7 +148,7 @@ TEST_F(CatalogTest, ServerStatsPrintsLinesUnchanged) {
   EXPECT_EQ(errorText(), "MSQL server has gone away");
 }
 
-TEST_F(CatalogTest, ApiTraceNamesEachCall) {
+TEST_F(MsqlCatalogTest, ApiTraceNamesEachCall) {
   ::setenv("VOZEVEZ_DEBUG", "msql_api", 1);
   serve({loginScript() + FakeScript{readPacket(), sendPacket("1:\n"), readPacket(), endOfData()}});
   int sock = open();

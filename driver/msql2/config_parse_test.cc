@@ -7,7 +7,7 @@
 namespace msql {
 namespace {
 
-TEST(ConfigLine, SetsDirectivesInsideTheSection) {
+TEST(MsqlConfigLine, SetsDirectivesInsideTheSection) {
   struct Case {
     const char *line;
     const char *directive;
@@ -38,7 +38,7 @@ TEST(ConfigLine, SetsDirectivesInsideTheSection) {
   }
 }
 
-TEST(ConfigLine, SectionsCommentsAndErrors) {
+TEST(MsqlConfigLine, SectionsCommentsAndErrors) {
   struct Case {
     const char *line;
     bool inSectionBefore;
@@ -69,7 +69,7 @@ TEST(ConfigLine, SectionsCommentsAndErrors) {
   }
 }
 
-TEST(ConfigTable, ExpandsInstDirOnceAndLeavesOtherPercentSigns) {
+TEST(MsqlConfigTable, ExpandsInstDirOnceAndLeavesOtherPercentSigns) {
   ConfigTable table;
   EXPECT_EQ(table.expandedText("pid_file"), "/public/msql2/bin/msql2.pid");
   EXPECT_EQ(table.expandedText("unix_port"), "/public/msql2/bin/msql2.sock");
@@ -88,7 +88,7 @@ TEST(ConfigTable, ExpandsInstDirOnceAndLeavesOtherPercentSigns) {
   EXPECT_EQ(table.expandedText("msql_user"), std::string(199, 'd'));
 }
 
-TEST(ConfigPath, LiesBesideTheProgram) {
+TEST(MsqlConfigPath, LiesBesideTheProgram) {
   EXPECT_EQ(configFileBeside("/usr/bin/isql"), "/usr/bin/msql.conf");
   EXPECT_EQ(configFileBeside("/a\\b/prog"), "/a\\b/msql.conf");
   EXPECT_EQ(configFileBeside("prog"), "msql.conf");

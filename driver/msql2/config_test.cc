@@ -14,7 +14,7 @@
 namespace msql {
 namespace {
 
-class ConfigFileTest : public ::testing::Test {
+class MsqlConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -38,7 +38,7 @@ class ConfigFileTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(ConfigFileTest, SetsPortAndTexts) {
+TEST_F(MsqlConfigFileTest, SetsPortAndTexts) {
   std::string path = write(
       "# client settings\n\n[General]\nTCP_Port=2000\ninst_dir = /srv/m\n"
       "unix_port = %I/sock\nmsql_user=m\r\nadmin_user=a\npid_file=p\n");
@@ -51,13 +51,13 @@ TEST_F(ConfigFileTest, SetsPortAndTexts) {
   EXPECT_EQ(msqlConfigText("no_such"), nullptr);
 }
 
-TEST_F(ConfigFileTest, NonNumericPortKeepsThePreviousValue) {
+TEST_F(MsqlConfigFileTest, NonNumericPortKeepsThePreviousValue) {
   std::string path = write("[general]\ntcp_port = 3000\ntcp_port = 12ab\n");
   EXPECT_EQ(msqlLoadConfig(path.c_str()), 0);
   EXPECT_EQ(msqlConfigInt("tcp_port"), 3000);
 }
 
-TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndSaysWhy) {
+TEST_F(MsqlConfigFileTest, MissingFileKeepsDefaultsAndSaysWhy) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(msqlLoadConfig((dir_ + "/absent.conf").c_str()), -1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -67,14 +67,14 @@ TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndSaysWhy) {
   EXPECT_STREQ(msqlConfigText("pid_file"), "/public/msql2/bin/msql2.pid");
 }
 
-TEST_F(ConfigFileTest, EnvironmentNamesTheFileWhenNoPathIsGiven) {
+TEST_F(MsqlConfigFileTest, EnvironmentNamesTheFileWhenNoPathIsGiven) {
   std::string path = write("[general]\ntcp_port=4321\n");
   ::setenv("KELPO_MSQL_CONF", path.c_str(), 1);
   EXPECT_EQ(msqlLoadConfig(nullptr), 0);
   EXPECT_EQ(msqlConfigInt("tcp_port"), 4321);
 }
 
-TEST_F(ConfigFileTest, WithoutEnvironmentTheFileBesideTheProgramIsRead) {
+TEST_F(MsqlConfigFileTest, WithoutEnvironmentTheFileBesideTheProgramIsRead) {
   char program[4096];
   ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
   ASSERT_GT(n, 0);
@@ -87,7 +87,7 @@ TEST_F(ConfigFileTest, WithoutEnvironmentTheFileBesideTheProgramIsRead) {
             "Failed to open config file: No such file or directory\n");
 }
 
-TEST_F(ConfigFileTest, MalformedFileEndsTheProcessNamingTheLine) {
+TEST_F(MsqlConfigFileTest, MalformedFileEndsTheProcessNamingTheLine) {
   struct Case {
     std::string content;
     std::string message;

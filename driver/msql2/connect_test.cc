@@ -10,9 +10,9 @@ namespace {
 
 using namespace kelpo::testing;
 
-using ConnectTest = MsqlTest;
+using MsqlConnectTest = MsqlTest;
 
-TEST_F(ConnectTest, GreetingWithVersionLogsInAndRecordsTheServer) {
+TEST_F(MsqlConnectTest, GreetingWithVersionLogsInAndRecordsTheServer) {
   serve({loginScript("0:22:2.0.1\n")});
   int sock = open("127.0.0.1", "bob");
   ASSERT_GE(sock, 0) << errorText();
@@ -24,7 +24,7 @@ TEST_F(ConnectTest, GreetingWithVersionLogsInAndRecordsTheServer) {
   EXPECT_EQ(server().received(), (std::vector<std::string>{"x_bob\n", "1:\n"}));
 }
 
-TEST_F(ConnectTest, NullHostAndUserMeanLocalhostAndTheProcessOwner) {
+TEST_F(MsqlConnectTest, NullHostAndUserMeanLocalhostAndTheProcessOwner) {
   struct Case {
     const char *envUser;
     const char *login;
@@ -45,7 +45,7 @@ TEST_F(ConnectTest, NullHostAndUserMeanLocalhostAndTheProcessOwner) {
   else ::unsetenv("USER");
 }
 
-TEST_F(ConnectTest, GreetingWithoutVersionStillLogsIn) {
+TEST_F(MsqlConnectTest, GreetingWithoutVersionStillLogsIn) {
   serve({loginScript("0:22\n")});
   int sock = open();
   ASSERT_GE(sock, 0) << errorText();
@@ -53,7 +53,7 @@ TEST_F(ConnectTest, GreetingWithoutVersionStillLogsIn) {
   msqlCloseServer(sock);
 }
 
-TEST_F(ConnectTest, BadOpeningsFailAndCloseTheSocket) {
+TEST_F(MsqlConnectTest, BadOpeningsFailAndCloseTheSocket) {
   struct Case {
     FakeScript script;
     std::string error;
@@ -82,7 +82,7 @@ TEST_F(ConnectTest, BadOpeningsFailAndCloseTheSocket) {
   }
 }
 
-TEST_F(ConnectTest, UnreachableServersAreReported) {
+TEST_F(MsqlConnectTest, UnreachableServersAreReported) {
   {
     // A port where nobody listens: our server's, after it is gone.
     FakeServer gone({});
@@ -97,7 +97,7 @@ TEST_F(ConnectTest, UnreachableServersAreReported) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Connect: Connection refused\n");
 }
 
-TEST_F(ConnectTest, UseDbSendsTheNameAndReportsServerErrors) {
+TEST_F(MsqlConnectTest, UseDbSendsTheNameAndReportsServerErrors) {
   serve({loginScript() + FakeScript{readPacket(), sendPacket("-1:No such database\n"),
                                     readPacket(), sendPacket("-1\n"),
                                     readPacket(), sendPacket("1:\n")}});
@@ -114,7 +114,7 @@ TEST_F(ConnectTest, UseDbSendsTheNameAndReportsServerErrors) {
             (std::vector<std::string>{"x_tester\n", "2:nodb\n", "2:nodb\n", "2:test\n", "1:\n"}));
 }
 
-TEST_F(ConnectTest, LongServerMessagesAreCut) {
+TEST_F(MsqlConnectTest, LongServerMessagesAreCut) {
   serve({loginScript() + FakeScript{readPacket(), sendPacket("-1:" + std::string(300, 'e') + "\n")}});
   int sock = open();
   ASSERT_GE(sock, 0);
@@ -126,7 +126,7 @@ TEST_F(ConnectTest, LongServerMessagesAreCut) {
   msqlCloseServer(sock);
 }
 
-TEST_F(ConnectTest, ReplyLengthsAtAndBeyondTheLimit) {
+TEST_F(MsqlConnectTest, ReplyLengthsAtAndBeyondTheLimit) {
   struct Case {
     std::string raw;  // the reply to the database selection
     int result;
@@ -153,7 +153,7 @@ TEST_F(ConnectTest, ReplyLengthsAtAndBeyondTheLimit) {
   }
 }
 
-TEST_F(ConnectTest, ServerGoneBeforeTheRequestIsReportedWithoutASignal) {
+TEST_F(MsqlConnectTest, ServerGoneBeforeTheRequestIsReportedWithoutASignal) {
   serve({loginScript() + FakeScript{closeConnection()}});
   int sock = open();
   ASSERT_GE(sock, 0);
@@ -164,7 +164,7 @@ TEST_F(ConnectTest, ServerGoneBeforeTheRequestIsReportedWithoutASignal) {
   EXPECT_EQ(errorText(), "MSQL server has gone away");
 }
 
-TEST_F(ConnectTest, OversizeRequestIsRefusedBeforeSending) {
+TEST_F(MsqlConnectTest, OversizeRequestIsRefusedBeforeSending) {
   serve({loginScript() + FakeScript{readPacket(), sendPacket("1:\n")}});
   int sock = open();
   ASSERT_GE(sock, 0);
@@ -176,7 +176,7 @@ TEST_F(ConnectTest, OversizeRequestIsRefusedBeforeSending) {
   EXPECT_EQ(server().received(), (std::vector<std::string>{"x_tester\n", "2:ok\n", "1:\n"}));
 }
 
-TEST_F(ConnectTest, ApiTraceShowsTheConversation) {
+TEST_F(MsqlConnectTest, ApiTraceShowsTheConversation) {
   ::setenv("VOZEVEZ_DEBUG", "msql_api", 1);
   serve({loginScript() + FakeScript{readPacket(), sendPacket("1:\n")}});
   ::testing::internal::CaptureStdout();

@@ -13,7 +13,7 @@ namespace {
 
 const char kRule[] = "\n-------------------------------------------------------\n";
 
-TEST(DebugSwitches, KeywordsSetBitsAndAreListed) {
+TEST(MsqlDebugSwitches, KeywordsSetBitsAndAreListed) {
   struct Case {
     const char *value;  // null: unset
     int level;
@@ -43,7 +43,7 @@ TEST(DebugSwitches, KeywordsSetBitsAndAreListed) {
   resetForTest();
 }
 
-TEST(DebugTrace, PrintsOnlySelectedLevelsAndCutsLongLines) {
+TEST(MsqlDebugTrace, PrintsOnlySelectedLevelsAndCutsLongLines) {
   resetForTest();
   msqlDebugLevel = DEBUG_API;
   ::testing::internal::CaptureStdout();

@@ -9,7 +9,7 @@
 namespace msql {
 namespace {
 
-TEST(PacketLength, RoundTripsLittleEndianAndReadsTopBitAsNegative) {
+TEST(MsqlPacketLength, RoundTripsLittleEndianAndReadsTopBitAsNegative) {
   struct Case {
     uint32_t length;
     const char *bytes;
@@ -33,7 +33,7 @@ TEST(PacketLength, RoundTripsLittleEndianAndReadsTopBitAsNegative) {
   }
 }
 
-TEST(RequestText, FormatsCodeArgumentsAndNewline) {
+TEST(MsqlRequestText, FormatsCodeArgumentsAndNewline) {
   char out[64];
   struct Case {
     int code;
@@ -53,14 +53,14 @@ TEST(RequestText, FormatsCodeArgumentsAndNewline) {
   }
 }
 
-TEST(RequestText, RefusesWhatDoesNotFitAndAcceptsAnExactFit) {
+TEST(MsqlRequestText, RefusesWhatDoesNotFitAndAcceptsAnExactFit) {
   std::string exact(MSQL_MAX_PAYLOAD - 3, 'x');  // "3:" + text + "\n" fills it
   std::vector<char> out(MSQL_MAX_PAYLOAD);
   EXPECT_EQ(formatRequest(out.data(), out.size(), REQ_QUERY, {exact}), MSQL_MAX_PAYLOAD);
   EXPECT_EQ(formatRequest(out.data(), out.size(), REQ_QUERY, {exact + "y"}), -1);
 }
 
-TEST(LoginText, UsesCallerNameElseProcessOwnerElseUnknown) {
+TEST(MsqlLoginText, UsesCallerNameElseProcessOwnerElseUnknown) {
   char out[64];
   struct Case {
     const char *user;

@@ -8,7 +8,7 @@ namespace {
 
 using namespace kelpo::testing;
 
-using QueryTest = MsqlTest;
+using MsqlQueryTest = MsqlTest;
 
 using Values = std::vector<std::optional<std::string>>;
 
@@ -21,7 +21,7 @@ Values rowValues(char **values, int width) {
 
 FakeScript query(const FakeScript &reply) { return FakeScript{readPacket()} + reply; }
 
-TEST_F(QueryTest, ResultSetValuesSurviveExactly) {
+TEST_F(MsqlQueryTest, ResultSetValuesSurviveExactly) {
   std::vector<FakeColumn> columns = {{"t", "a", 1, 4, true}, {"t", "b", 2, 10, false}};
   std::vector<FakeRow> rows = {
       {std::string("hello"), std::nullopt},
@@ -59,7 +59,7 @@ TEST_F(QueryTest, ResultSetValuesSurviveExactly) {
   EXPECT_EQ(server().received()[1], "3:select a, b from t\n");
 }
 
-TEST_F(QueryTest, DescriptionFlagsLookAtAnUpperCaseYOnly) {
+TEST_F(MsqlQueryTest, DescriptionFlagsLookAtAnUpperCaseYOnly) {
   struct Case {
     const char *notNull;
     const char *second;
@@ -83,7 +83,7 @@ TEST_F(QueryTest, DescriptionFlagsLookAtAnUpperCaseYOnly) {
   msqlCloseServer(sock);
 }
 
-TEST_F(QueryTest, StatementsWithoutResultSetReturnTheLeadingNumber) {
+TEST_F(MsqlQueryTest, StatementsWithoutResultSetReturnTheLeadingNumber) {
   serve({loginScript() + query({sendPacket("1\n")}) + query({sendPacket("7:0\n")}) +
          query({sendPacket("4:\n")})});
   int sock = open();
@@ -96,7 +96,7 @@ TEST_F(QueryTest, StatementsWithoutResultSetReturnTheLeadingNumber) {
   msqlCloseServer(sock);
 }
 
-TEST_F(QueryTest, EmptyResultSetStillCarriesItsColumns) {
+TEST_F(MsqlQueryTest, EmptyResultSetStillCarriesItsColumns) {
   std::vector<FakeColumn> columns = {{"t", "a", 1, 4}, {"t", "b", 2, 10}};
   serve({loginScript() + query(resultSetReply(columns, {}))});
   int sock = open();
@@ -111,7 +111,7 @@ TEST_F(QueryTest, EmptyResultSetStillCarriesItsColumns) {
   msqlCloseServer(sock);
 }
 
-TEST_F(QueryTest, SecondResultSetReplacesAnUntakenFirst) {
+TEST_F(MsqlQueryTest, SecondResultSetReplacesAnUntakenFirst) {
   std::vector<FakeColumn> one = {{"t", "a", 1, 4}};
   serve({loginScript() + query(resultSetReply(one, {{std::string("first")}})) +
          query(resultSetReply(one, {{std::string("second")}, {std::string("third")}})) +
@@ -133,7 +133,7 @@ TEST_F(QueryTest, SecondResultSetReplacesAnUntakenFirst) {
 
 // Replies that fail part-way: nothing of the query stays pending, and where
 // the server finished its reply the connection stays usable.
-TEST_F(QueryTest, FailedRepliesLeaveNothingPending) {
+TEST_F(MsqlQueryTest, FailedRepliesLeaveNothingPending) {
   FakeAction desc = sendPacket(rowPayload(describeColumn({"t", "a", 1, 4})));
   struct Case {
     const char *name;
@@ -187,7 +187,7 @@ TEST_F(QueryTest, FailedRepliesLeaveNothingPending) {
   }
 }
 
-TEST_F(QueryTest, RunningOutOfMemoryFailsTheQueryCleanly) {
+TEST_F(MsqlQueryTest, RunningOutOfMemoryFailsTheQueryCleanly) {
   std::vector<FakeColumn> two = {{"t", "a", 1, 4}, {"t", "b", 1, 4}};
   std::vector<FakeRow> rows = {{std::string("1"), std::string("2")}, {std::string("3"), std::nullopt}};
   // Every allocation in turn: rows, value arrays, values, descriptions, then
@@ -217,7 +217,7 @@ TEST_F(QueryTest, RunningOutOfMemoryFailsTheQueryCleanly) {
   }
 }
 
-TEST_F(QueryTest, OversizeQueryIsRefusedBeforeSending) {
+TEST_F(MsqlQueryTest, OversizeQueryIsRefusedBeforeSending) {
   serve({loginScript() + query({sendPacket("1\n")})});
   int sock = open();
   ASSERT_GE(sock, 0);
@@ -228,7 +228,7 @@ TEST_F(QueryTest, OversizeQueryIsRefusedBeforeSending) {
   msqlCloseServer(sock);
 }
 
-TEST_F(QueryTest, TracesQueryAndMemory) {
+TEST_F(MsqlQueryTest, TracesQueryAndMemory) {
   ::setenv("VOZEVEZ_DEBUG", "msql_query:msql_malloc", 1);
   std::vector<FakeColumn> one = {{"t", "a", 1, 4}};
   serve({loginScript() + query(resultSetReply(one, {{std::string("v")}}))});

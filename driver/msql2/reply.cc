@@ -18,7 +18,8 @@ bool isSpace(char c) {
 }  // namespace
 
 int64_t scanNumber(std::string_view text, size_t *end) {
-  constexpr int64_t kLimit = INT64_C(1) << 60;
+  // Far beyond any int; reaching it ends the growth without overflow.
+  constexpr int64_t kLimit = INT64_C(100000000000000000);
   size_t at = 0;
   while (at < text.size() && isSpace(text[at])) ++at;
   bool negative = false;
@@ -28,7 +29,7 @@ int64_t scanNumber(std::string_view text, size_t *end) {
   }
   int64_t value = 0;
   while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-    if (value < kLimit) value = value * 10 + (text[at] - '0');
+    value = value < kLimit ? value * 10 + (text[at] - '0') : kLimit;
     ++at;
   }
   if (end != nullptr) *end = at;

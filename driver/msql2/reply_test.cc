@@ -7,7 +7,7 @@
 namespace msql {
 namespace {
 
-TEST(LeadingNumber, ReadsLikeAtoi) {
+TEST(MsqlLeadingNumber, ReadsLikeAtoi) {
   struct Case {
     std::string text;
     int expected;
@@ -20,7 +20,7 @@ TEST(LeadingNumber, ReadsLikeAtoi) {
   for (const Case &c : cases) EXPECT_EQ(leadingNumber(c.text), c.expected) << c.text;
 }
 
-TEST(ErrorText, TakesTextAfterFirstColonCutAndWithoutOneNewline) {
+TEST(MsqlErrorText, TakesTextAfterFirstColonCutAndWithoutOneNewline) {
   struct Case {
     std::string reply;
     std::string expected;
@@ -36,7 +36,7 @@ TEST(ErrorText, TakesTextAfterFirstColonCutAndWithoutOneNewline) {
   for (const Case &c : cases) EXPECT_EQ(errorTextOf(c.reply), c.expected) << c.reply;
 }
 
-TEST(Greeting, SplitsLevelAndVersion) {
+TEST(MsqlGreeting, SplitsLevelAndVersion) {
   struct Case {
     std::string payload;
     Greeting::Kind kind;
@@ -64,7 +64,7 @@ TEST(Greeting, SplitsLevelAndVersion) {
   EXPECT_EQ(versionTextOf(std::string(100, 'v') + "\n"), std::string(79, 'v'));
 }
 
-TEST(StatusLine, ReadsLeadingNumberAndColumnCount) {
+TEST(MsqlStatusLine, ReadsLeadingNumberAndColumnCount) {
   struct Case {
     const char *payload;
     int leading;

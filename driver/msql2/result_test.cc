@@ -32,7 +32,7 @@ ResultHandle *sampleResult() {
   return res;
 }
 
-TEST(ResultWalk, SeeksPlaceTheCursorsOrClearThem) {
+TEST(MsqlResultWalk, SeeksPlaceTheCursorsOrClearThem) {
   ResultHandle *res = sampleResult();
   struct Case {
     int pos;
@@ -70,7 +70,7 @@ TEST(ResultWalk, SeeksPlaceTheCursorsOrClearThem) {
   msqlReleaseResult(res);  // NULL values are skipped; ASan checks the rest
 }
 
-TEST(ResultWalk, NullHandlesAreHarmless) {
+TEST(MsqlResultWalk, NullHandlesAreHarmless) {
   msqlReleaseResult(nullptr);
   EXPECT_EQ(msqlNextRow(nullptr), nullptr);
   EXPECT_EQ(msqlNextField(nullptr), nullptr);

@@ -9,7 +9,7 @@ namespace {
 
 using Values = std::vector<std::optional<std::string>>;
 
-TEST(RowDecode, SplitsValuesByTheirLengths) {
+TEST(MsqlRowDecode, SplitsValuesByTheirLengths) {
   struct Case {
     std::string payload;
     int width;
@@ -32,7 +32,7 @@ TEST(RowDecode, SplitsValuesByTheirLengths) {
   }
 }
 
-TEST(RowDecode, RejectsRowsThatDoNotHoldTheirValues) {
+TEST(MsqlRowDecode, RejectsRowsThatDoNotHoldTheirValues) {
   struct Case {
     std::string payload;
     int width;

@@ -1,0 +1,43 @@
+// Fuzzes the parsers that read what a server sends: the leading number,
+// error replies, greetings, status lines, row packets and config lines.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config_parse.h"
+#include "reply.h"
+#include "row_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  int width = data[0] % 16;  // rows hold 1 to 16 values
+  // A copy of exactly the payload, so that a read past it is caught.
+  std::string payload(reinterpret_cast<const char *>(data + 1), size - 1);
+  std::string_view view(payload);
+
+  msql::leadingNumber(view);
+  std::string error = msql::errorTextOf(view);
+  if (error.size() > 159) __builtin_trap();
+  msql::Greeting greeting = msql::parseGreeting(view);
+  if (greeting.hasVersion && msql::versionTextOf(greeting.version).size() > 79) __builtin_trap();
+  msql::parseStatusLine(view);
+
+  std::vector<std::optional<std::string_view>> values;
+  if (msql::decodeRow(view, width + 1, &values) == msql::RowError::None) {
+    if (values.size() != static_cast<size_t>(width + 1)) __builtin_trap();
+    for (const auto &value : values) {
+      if (value && (value->data() < view.data() || value->data() + value->size() > view.data() + view.size()))
+        __builtin_trap();
+    }
+  }
+
+  msql::ConfigTable table;
+  bool inSection = (data[0] & 0x80) != 0;
+  msql::applyConfigLine(&table, &inSection, view);
+  for (const char *name : {"pid_file", "unix_port", "inst_dir", "msql_user"}) {
+    auto text = table.expandedText(name);
+    if (text && text->size() > 199) __builtin_trap();
+  }
+  return 0;
+}
