@@ -61,7 +61,9 @@ CLIENTS = {
                  stdin="batch.sql", manager="unixodbc", trace=CONNECT_TRACE),
     # iusql connects with SQLDriverConnect, whose DSN keyword has no user part.
     "iusql": dict(argv=["iusql", "{dsn_nouser}", "{user}", "-b", "-v", "-d|", "-c"],
-                  stdin="batch.sql", manager="unixodbc", trace=DRIVER_CONNECT_TRACE),
+                  stdin="batch.sql", manager="unixodbc", trace=DRIVER_CONNECT_TRACE,
+                  # iusql's own strncpy of a buffer onto itself, not ours.
+                  asan_suppressions=["interceptor_via_lib:iusql"]),
     "pyodbc": dict(argv=["/usr/bin/python3", "{clients}/pyodbc_client.py",
                          "DSN={dsn_nouser};UID={user}"],
                    expected="scenario", manager="unixodbc", trace=DRIVER_CONNECT_TRACE,
@@ -370,6 +372,8 @@ def diff(expected, actual, label):
 # --- one run --------------------------------------------------------------
 
 ASAN_EXIT = 86
+LEAK_REPORT = re.compile(r"^=+\n==\d+==ERROR: LeakSanitizer.*?^SUMMARY: AddressSanitizer: "
+                         r"[^\n]*leaked[^\n]*\n", re.M | re.S)
 SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
@@ -393,14 +397,14 @@ def split_leaks(err, driver):
     return ours, foreign
 
 
-def client_env(base, workdir, conf_dir, manager, asan_runtime, msql_conf):
+def client_env(base, workdir, conf_dir, spec, asan_runtime, msql_conf):
     env = {k: v for k, v in base.items()
            if not k.startswith(("ODBC", "ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD"))}
     env["HOME"] = os.path.join(workdir, "home")
     env["KELPO_MSQL_CONF"] = msql_conf
     env["KELPO_TRACE"] = "2"
     env["USER"] = "e2e-nobody"
-    if manager == "iodbc":
+    if spec["manager"] == "iodbc":
         env["ODBCINI"] = os.path.join(conf_dir, "odbc.ini")
         env["ODBCINSTINI"] = os.path.join(conf_dir, "odbcinst.ini")
     else:
@@ -411,6 +415,11 @@ def client_env(base, workdir, conf_dir, manager, asan_runtime, msql_conf):
         env["LD_PRELOAD"] = asan_runtime
         env["ASAN_OPTIONS"] = ("halt_on_error=1:abort_on_error=0:exitcode=%d:"
                                "detect_leaks=1:malloc_context_size=30" % ASAN_EXIT)
+        if spec.get("asan_suppressions"):
+            path = os.path.join(workdir, "asan.supp")
+            with open(path, "w") as f:
+                f.write("\n".join(spec["asan_suppressions"]) + "\n")
+            env["ASAN_OPTIONS"] += ":suppressions=" + path
         env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
     return env
 
@@ -474,7 +483,7 @@ def run(args):
                        ODBCINI=os.path.join(conf_dir, "odbc.ini"))
         register_driver(args.odbcinst, conf_dir, reg_env)
 
-        env = client_env(base_env, workdir, conf_dir, spec["manager"],
+        env = client_env(base_env, workdir, conf_dir, spec,
                          args.asan_runtime, msql_conf)
         env["KELPO_E2E_SERVER_PID"] = str(server.proc.pid)
         fields = dict(dsn=DSN_WITH_USER, dsn_nouser=DSN_NO_USER, user=USER,
@@ -499,8 +508,9 @@ def run(args):
             with open(os.path.join(workdir, name), "wb") as f:
                 f.write(data)
         trace = [l for l in err.splitlines() if TRACE_LINE.match(l)]
-        # Some trace texts end in a newline of their own: blank lines go too.
-        err_lines = [l.rstrip() for l in err.splitlines()
+        # Some trace texts end in a newline of their own: blank lines go too,
+        # and so does a leak report, judged on its own below.
+        err_lines = [l.rstrip() for l in LEAK_REPORT.sub("", err).splitlines()
                      if l.strip() and not TRACE_LINE.match(l)]
 
         foreign_only = False
