@@ -113,7 +113,7 @@ std::string renderGreeting() {
 
 std::string renderOk() {
   std::string out;
-  appendPacket(out, "0:\n");
+  appendPacket(out, "-100:\n");  // as msqlsrv answers a login
   return out;
 }
 
