@@ -1,0 +1,69 @@
+// Test fixture for the statement entry points: a connection to a scripted
+// server that answers the queries the test lists.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core_test_support.h"
+#include "fake_server.h"
+#include "msql_internal.h"
+
+namespace kelpo::core_testing {
+
+inline SQLCHAR *sqlText(const char *s) { return reinterpret_cast<SQLCHAR *>(const_cast<char *>(s)); }
+
+// A column of the usual test result: its table, name, type code, length.
+inline testing::FakeColumn column(const char *name, int type, int length, bool notNull = false) {
+  return {"t", name, type, length, notNull};
+}
+
+class StatementTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    msql::resetForTest();
+    CoreTest::SetUp();
+  }
+
+  void TearDown() override {
+    CoreTest::TearDown();
+    server_.reset();
+    config_.reset();
+    msql::resetForTest();
+  }
+
+  // Connects to a server that reads one query per reply and sends the
+  // reply's packets.
+  void connect(const std::vector<testing::FakeScript> &replies) {
+    testing::FakeScript script = testing::loginScript() +
+                                 testing::FakeScript{testing::readPacket(), testing::sendPacket("-100:\n")};
+    for (const testing::FakeScript &reply : replies)
+      script = script + testing::FakeScript{testing::readPacket()} + reply;
+    server_ = std::make_unique<testing::FakeServer>(std::vector<testing::FakeScript>{script});
+    config_ = std::make_unique<testing::FakeClientConfig>(server_->port());
+    ASSERT_EQ(msqlLoadConfig(config_->path().c_str()), 0);
+    ASSERT_EQ(SQLConnect(hdbc_, sqlText("joe.test@127.0.0.1"), SQL_NTS, nullptr, 0, nullptr, 0),
+              SQL_SUCCESS);
+  }
+
+  // The queries the server read, after login and database selection and
+  // before the closing request.
+  std::vector<std::string> queries() {
+    if (dbc()->connected) {
+      dbc()->statementCount = 0;
+      EXPECT_EQ(SQLDisconnect(hdbc_), SQL_SUCCESS);
+    }
+    std::vector<std::string> packets = server_->received();
+    if (packets.size() < 3) return {};
+    return std::vector<std::string>(packets.begin() + 2, packets.end() - 1);
+  }
+
+  Diagnostic stmtError(SQLHSTMT stmt) { return readError(nullptr, nullptr, stmt); }
+
+ private:
+  std::unique_ptr<testing::FakeServer> server_;
+  std::unique_ptr<testing::FakeClientConfig> config_;
+};
+
+}  // namespace kelpo::core_testing
