@@ -25,9 +25,10 @@ void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result,
   for (;;) {
     state[0] = '\0';
     message[0] = '\0';
-    if (SQLError(env, dbc, stmt, state, &nativeError, message, kMessageMax,
-                 &messageLength) != SQL_SUCCESS)
-      break;
+    // With info means the message was cut to fit; still worth showing.
+    SQLRETURN rc = SQLError(env, dbc, stmt, state, &nativeError, message, kMessageMax,
+                            &messageLength);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     // The last byte is never offered to the driver, so both stay terminated.
     state[sizeof state - 1] = '\0';
     message[kMessageMax] = '\0';
