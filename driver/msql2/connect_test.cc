@@ -1,6 +1,9 @@
 // Opening, selecting a database and closing against a scripted server.
 #include <stdlib.h>
 
+#include <csignal>
+#include <cstring>
+
 #include <string>
 
 #include "msql_test_support.h"
@@ -162,6 +165,25 @@ TEST_F(MsqlConnectTest, ServerGoneBeforeTheRequestIsReportedWithoutASignal) {
   EXPECT_EQ(errorText(), "MSQL server has gone away");
   EXPECT_EQ(msqlSendQuery(sock, "select 1"), -1);  // the socket is gone
   EXPECT_EQ(errorText(), "MSQL server has gone away");
+}
+
+TEST_F(MsqlConnectTest, WritesToAResetConnectionFailWithoutASignal) {
+  serve({loginScript() + FakeScript{closeConnection()}});
+  int sock = open();
+  ASSERT_GE(sock, 0);
+  ASSERT_TRUE(server().waitDone());
+  // The first write draws a reset from the peer, a later one fails; with the
+  // default disposition a SIGPIPE would end this test program.
+  sighandler_t previous = std::signal(SIGPIPE, SIG_DFL);
+  int result = 0;
+  for (int i = 0; i < 100 && result == 0; ++i) {
+    std::memcpy(payloadArea(), "1:\n", 3);
+    result = msqlWritePacket(sock, 3);
+    if (result == 0) ::usleep(5000);
+  }
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(result, -1);
+  ::close(sock);
 }
 
 TEST_F(MsqlConnectTest, OversizeRequestIsRefusedBeforeSending) {
