@@ -4,7 +4,9 @@ what it prints with a case file.
 
 A case file starts with "key: value" lines (args, status), then sections
 introduced by "--- <name>": stdin (fed as is), stdout, stderr and combined
-(compared exactly), "stdout has" (lines that must appear in this order).
+(compared exactly), "stdout has" (lines that must appear in this order);
+"stdin afterwards" and "stdout afterwards has" for a second run against
+what the first one left behind.
 Expected output shows control characters as ^X and its end as <EOF>.
 """
 import argparse
@@ -87,8 +89,9 @@ def limit_output():
     resource.setrlimit(resource.RLIMIT_FSIZE, (OUTPUT_LIMIT, OUTPUT_LIMIT))
 
 
-def run_in_fresh_setup(opts, args, stdin, combined):
-    """One sqlpeek run in its own configuration, database and server."""
+def run_in_fresh_setup(opts, args, stdins, combined):
+    """sqlpeek runs, one per input, in a configuration, database and server
+    of their own."""
     workdir = tempfile.mkdtemp(prefix="sqlpeek-")
     server = None
     try:
@@ -108,14 +111,17 @@ def run_in_fresh_setup(opts, args, stdin, combined):
         # Output goes to files of bounded size: a driver that never stops
         # delivering rows must end the run, not fill the disk or memory.
         out_path, err_path = os.path.join(workdir, "out"), os.path.join(workdir, "err")
-        with open(out_path, "wb") as out, open(err_path, "wb") as err:
-            done = subprocess.run([opts.sqlpeek] + args, input=stdin, env=env,
-                                  timeout=60, stdout=out,
-                                  stderr=out if combined else err,
-                                  preexec_fn=limit_output)
-        with open(out_path, "rb") as out, open(err_path, "rb") as err:
-            done.stdout, done.stderr = out.read(), err.read()
-        return done
+        runs = []
+        for stdin in stdins:
+            with open(out_path, "wb") as out, open(err_path, "wb") as err:
+                done = subprocess.run([opts.sqlpeek] + args, input=stdin, env=env,
+                                      timeout=60, stdout=out,
+                                      stderr=out if combined else err,
+                                      preexec_fn=limit_output)
+            with open(out_path, "rb") as out, open(err_path, "rb") as err:
+                done.stdout, done.stderr = out.read(), err.read()
+            runs.append(done)
+        return runs
     finally:
         if server:
             server.kill()
@@ -158,8 +164,14 @@ def main():
     stdin = sections.get("stdin", "").encode()
     args = header.get("args", "").split()
 
+    # "stdin afterwards" is a second run against what the first one left.
+    stdins = [stdin]
+    if "stdin afterwards" in sections:
+        stdins.append(sections["stdin afterwards"].encode())
+
     ok = True
-    apart = run_in_fresh_setup(opts, args, stdin, combined=False)
+    runs = run_in_fresh_setup(opts, args, stdins, combined=False)
+    apart = runs[0]
     status = int(header.get("status", "0"))
     if apart.returncode != status:
         print("exit status %d, expected %d" % (apart.returncode, status))
@@ -171,8 +183,11 @@ def main():
         ok &= compare("stderr", sections["stderr"], err)
     if "stdout has" in sections:
         ok &= has_in_order("stdout", sections["stdout has"], out)
+    if "stdout afterwards has" in sections:
+        ok &= has_in_order("stdout afterwards", sections["stdout afterwards has"],
+                           visible(runs[1].stdout))
     if "combined" in sections:
-        together = run_in_fresh_setup(opts, args, stdin, combined=True)
+        together = run_in_fresh_setup(opts, args, [stdin], combined=True)[0]
         ok &= compare("combined", sections["combined"], visible(together.stdout))
     if not ok:
         print("--- stdout was\n" + out + "--- stderr was\n" + err)
