@@ -19,6 +19,11 @@ void ExpectConversions(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     IpfStringSink sink;
     ConvertIpf(c.input, sink);
+    if (c.input.size() > 1000) {  // a diff of huge texts would take minutes
+      EXPECT_TRUE(sink.text == c.text) << "long input of " << c.input.size() << " bytes";
+      EXPECT_TRUE(sink.contents == c.contents) << "long input of " << c.input.size() << " bytes";
+      continue;
+    }
     EXPECT_EQ(sink.text, c.text) << "input: " << c.input;
     EXPECT_EQ(sink.contents, c.contents) << "input: " << c.input;
   }
@@ -149,6 +154,22 @@ TEST(IpfScanner, SymbolsAndReservedCharacters) {
       {std::string("\xe4\xf6\xfc\xdf \xff\x80", 7) + '\0' + "z\n",
        std::string("\xe4\xf6\xfc\xdf \xff\x80", 7) + '\0' + "z\n", ""},
       {"", "", ""},
+  });
+}
+
+TEST(IpfScanner, CrLfLineEndsReadAsLineEnds) {
+  std::string many_lines;
+  std::string many_lines_lf;
+  for (int i = 0; i < 30000; ++i) {
+    many_lines += "abc\r\n";
+    many_lines_lf += "abc\n";
+  }
+  ExpectConversions({
+      {":h1 id=a.T\r\n.*c\r\n.br\r\n", "<A NAME=\"a\"><H1>T</H1>\n<! c >\n<BR> \n",
+       "  <A HREF=\"#a\">T</A>\n"},
+      {"x\ry\r\r\n\r", "x\ry\r\n\r", ""},
+      {"\r\n", "\n", ""},
+      {many_lines, many_lines_lf, ""},
   });
 }
 
