@@ -10,8 +10,9 @@ namespace {
 #define SMALL(type, value) {type, #type, InfoKind::Small, nullptr, value}
 #define INTEGER(type, value) {type, #type, InfoKind::Integer, nullptr, value}
 
-// Identifier limits follow the server's name length of 35 characters; the
-// cursor and user limits are the driver's own fields.
+// Name lengths the server decides are answered 0 (no limit known): clients
+// size their name buffers by them and would cut longer names. The cursor and
+// user limits are the driver's own fields.
 constexpr InfoAnswer kAnswers[] = {
     TEXT(SQL_DRIVER_NAME, KELPO_DRIVER_FILE),
     TEXT(SQL_DRIVER_VER, "01.00.0005"),
@@ -37,6 +38,7 @@ constexpr InfoAnswer kAnswers[] = {
     TEXT(SQL_QUALIFIER_NAME_SEPARATOR, ""),
     TEXT(SQL_PROCEDURE_TERM, ""),
     TEXT(SQL_TABLE_TERM, "table"),
+    TEXT(SQL_CATALOG_NAME, "N"),  // asked by ODBC 3 clients too
 
     SMALL(SQL_ACTIVE_CONNECTIONS, 0),  // no limit
     SMALL(SQL_ACTIVE_STATEMENTS, 0),   // no limit
@@ -46,8 +48,8 @@ constexpr InfoAnswer kAnswers[] = {
     SMALL(SQL_ODBC_API_CONFORMANCE, SQL_OAC_NONE),
     SMALL(SQL_ODBC_SAG_CLI_CONFORMANCE, SQL_OSCC_NOT_COMPLIANT),
     SMALL(SQL_ODBC_SQL_CONFORMANCE, SQL_OSC_MINIMUM),
-    SMALL(SQL_MAX_COLUMN_NAME_LEN, 35),
-    SMALL(SQL_MAX_TABLE_NAME_LEN, 35),
+    SMALL(SQL_MAX_COLUMN_NAME_LEN, 0),
+    SMALL(SQL_MAX_TABLE_NAME_LEN, 0),
     SMALL(SQL_MAX_CURSOR_NAME_LEN, 31),
     SMALL(SQL_MAX_USER_NAME_LEN, 31),
     SMALL(SQL_MAX_OWNER_NAME_LEN, 0),

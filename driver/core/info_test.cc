@@ -21,8 +21,8 @@ TEST_F(CoreTest, GetInfoNumbers) {
       {SQL_TXN_CAPABLE, 2, SQL_TC_NONE},
       {SQL_ACTIVE_STATEMENTS, 2, 0},
       {SQL_ACTIVE_CONNECTIONS, 2, 0},
-      {SQL_MAX_COLUMN_NAME_LEN, 2, 35},
-      {SQL_MAX_TABLE_NAME_LEN, 2, 35},
+      {SQL_MAX_COLUMN_NAME_LEN, 2, 0},  // a client would cut longer names
+      {SQL_MAX_TABLE_NAME_LEN, 2, 0},
       {SQL_MAX_CURSOR_NAME_LEN, 2, 31},
       {SQL_ODBC_SQL_CONFORMANCE, 2, SQL_OSC_MINIMUM},
       {SQL_ODBC_API_CONFORMANCE, 2, SQL_OAC_NONE},
