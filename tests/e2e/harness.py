@@ -488,7 +488,7 @@ def run(args):
         env["KELPO_E2E_SERVER_PID"] = str(server.proc.pid)
         fields = dict(dsn=DSN_WITH_USER, dsn_nouser=DSN_NO_USER, user=USER,
                       clients=CLIENT_DIR, program=args.program or "")
-        argv = [a.format(**fields) for a in spec["argv"]]
+        argv = args.wrapper.split() + [a.format(**fields) for a in spec["argv"]]
         stdin = open(os.path.join(CLIENT_DIR, spec["stdin"])) if "stdin" in spec else None
         log("running: %s" % " ".join(argv))
         proc = subprocess.Popen(argv, stdin=stdin or subprocess.DEVNULL,
@@ -583,6 +583,8 @@ def main():
     p.add_argument("--client", required=True, choices=sorted(CLIENTS))
     p.add_argument("--program", help="test program for clients that need one")
     p.add_argument("--asan-runtime", help="preload this run-time into the client")
+    p.add_argument("--wrapper", default="",
+                   help="command put in front of the client, e.g. 'valgrind -q'")
     p.add_argument("--timeout", type=int, default=120)
     p.add_argument("--max-lines", type=int, default=400,
                    help="standard error lines shown on failure")

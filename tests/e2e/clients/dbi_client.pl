@@ -2,6 +2,7 @@
 use strict;
 use warnings;
 use DBI;
+use POSIX ();
 
 my ($dsn, $user) = @ARGV;
 $| = 1;
@@ -19,10 +20,14 @@ sub row {
     return join('|', @out);
 }
 
+# On failure: say why and leave at once. Perl's global destruction would
+# tear down live DBI handles in any order, and DBD::ODBC then reads freed
+# memory of its own.
 sub check {
     my ($ok, $what) = @_;
-    die "$what failed: " . ($DBI::state // '') . ' ' . ($DBI::errstr // '') . "\n" unless $ok;
-    return $ok;
+    return $ok if $ok;
+    print STDERR "$what failed: ", ($DBI::state // ''), ' ', ($DBI::errstr // ''), "\n";
+    POSIX::_exit(1);
 }
 
 sub driver_message {
