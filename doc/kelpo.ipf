@@ -71,9 +71,9 @@ your own with :hp4.ODBCSYSINI=<dir>:ehp4. and
 and the server host. The user part and the host part may be left out:
 :table cols='24 46'.
 :row.:c.demo.sample@dbhost:c.user demo, database sample, server dbhost
-:row.:c.sample@dbhost:c.no user, database sample, server dbhost
+:row.:c.sample@dbhost:c.your login name (USER), database sample, server dbhost
 :row.:c.demo.sample:c.user demo, database sample, server on this machine
-:row.:c.sample:c.database sample, server on this machine
+:row.:c.sample:c.your login name, database sample, server on this machine
 :etable.
 :p.The first "." ends the user name, so write the user part whenever the
 host name holds a dot: :hp4.demo.sample@127.0.0.1:ehp4.. A user name given
@@ -133,7 +133,8 @@ KELPO_TRACE=2 VOZEVEZ_DEBUG=msql_api:msql_query isql demo.sample@localhost
 :hp4.msql.conf:ehp4., read once per process when the first connection is
 opened. It lies in the folder of the running program; since programs such as
 isql live where users cannot write, :hp2.KELPO_MSQL_CONF:ehp2. may name the
-file to read instead. Without the file the port is 1114.
+file to read instead. Without the file the driver writes "Failed to open
+config file" and the reason on standard error and uses port 1114.
 :xmp.
 [General]
 tcp_port = 1114
