@@ -14,7 +14,7 @@ def text(value):
 
 
 def row(values):
-    return "|".join(text(v) for v in values)
+    return "|".join(text(v) for v in values) if values is not None else "no row"
 
 
 def driver_message(message):
@@ -23,45 +23,79 @@ def driver_message(message):
     return re.sub(r"( \(-?\d+\))? \(SQL\w+\)$", "", message)
 
 
+def step(label, action):
+    """Runs one step; a failure is printed and the scenario goes on."""
+    try:
+        action()
+    except pyodbc.Error as e:
+        print("%s failed: %s %s" % (label, e.args[0], driver_message(e.args[1])))
+
+
 cn = pyodbc.connect(sys.argv[1])
 print("connected")
 cur = cn.cursor()
-cur.execute("CREATE TABLE items (id INT NOT NULL, name CHAR(20), price REAL, qty INT)")
-print("created")
-cur.execute("INSERT INTO items VALUES (1, 'apple', 1.5, 10)")
-print("inserted %d" % cur.rowcount)
-cur.execute("INSERT INTO items VALUES (2, NULL, 2.25, NULL)")
-print("inserted %d" % cur.rowcount)
-cur.execute("INSERT INTO items VALUES (?, ?, ?, ?)", 3, "O'Neil \\ back", -0.5, 7)
-print("inserted %d" % cur.rowcount)
+BY_ID = "SELECT name, price FROM items WHERE id = ?"
+ALL = "SELECT id, name, price, qty FROM items ORDER BY id"
 
-cur.execute("SELECT id, name, price, qty FROM items ORDER BY id")
-print("columns: " + " ".join(d[0] for d in cur.description))
-for r in cur.fetchall():
-    print(row(r))
 
-by_id = "SELECT name, price FROM items WHERE id = ?"
-cur.execute(by_id, 3)
-print("by id 3: " + row(cur.fetchone()))
-cur.execute("SELECT id FROM items WHERE name = ?", "O'Neil \\ back")
-print("by name: " + row(cur.fetchone()))
-cur.execute("UPDATE items SET qty = ? WHERE id = ?", 11, 1)
-print("updated %d" % cur.rowcount)
-cn.commit()
-print("committed")
-cur.execute(by_id, 1)  # the same text again: pyodbc executes without preparing
-print("by id 1: " + row(cur.fetchone()))
+def create():
+    cur.execute("CREATE TABLE items (id INT NOT NULL, name CHAR(20), price REAL, qty INT)")
+    print("created")
 
-try:
-    cur.execute("SELECT id FROM nosuch")
-    print("error: none")
-except pyodbc.Error as e:
-    print("error: %s %s" % (e.args[0], driver_message(e.args[1])))
 
-cur.execute("SELECT id, name, price, qty FROM items ORDER BY id")
-print("final:")
-for r in cur.fetchall():
-    print(row(r))
+def insert(sql, *params):
+    cur.execute(sql, *params)
+    print("inserted %d" % cur.rowcount)
+
+
+def select_all(title):
+    cur.execute(ALL)
+    print(title + " ".join(d[0] for d in cur.description))
+    for r in cur.fetchall():
+        print(row(r))
+
+
+def by_id(n):
+    cur.execute(BY_ID, n)  # the same text again: pyodbc executes without preparing
+    print("by id %d: %s" % (n, row(cur.fetchone())))
+
+
+def by_name():
+    cur.execute("SELECT id FROM items WHERE name = ?", "O'Neil \\ back")
+    print("by name: " + row(cur.fetchone()))
+
+
+def update():
+    cur.execute("UPDATE items SET qty = ? WHERE id = ?", 11, 1)
+    print("updated %d" % cur.rowcount)
+
+
+def commit():
+    cn.commit()
+    print("committed")
+
+
+def missing_table():
+    try:
+        cur.execute("SELECT id FROM nosuch")
+        print("error: none")
+    except pyodbc.Error as e:
+        print("error: %s %s" % (e.args[0], driver_message(e.args[1])))
+
+
+step("create", create)
+step("insert", lambda: insert("INSERT INTO items VALUES (1, 'apple', 1.5, 10)"))
+step("insert", lambda: insert("INSERT INTO items VALUES (2, NULL, 2.25, NULL)"))
+step("insert with parameters",
+     lambda: insert("INSERT INTO items VALUES (?, ?, ?, ?)", 3, "O'Neil \\ back", -0.5, 7))
+step("select", lambda: select_all("columns: "))
+step("by id", lambda: by_id(3))
+step("by name", by_name)
+step("update", update)
+step("commit", commit)
+step("by id again", lambda: by_id(1))
+missing_table()
+step("select", lambda: select_all("final: "))
 cur.close()
 cn.close()
 print("closed")
