@@ -1,0 +1,29 @@
+// Feeds arbitrary bytes to the connect-text parsers: the data source name of
+// SQLConnect and the connection string of SQLDriverConnect.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "connection_string.h"
+#include "dsn.h"
+
+namespace {
+
+void checkLimits(const ConnectValues &values) {
+  if (values.user.size() > kUserLimit || values.database.size() > kDatabaseLimit ||
+      values.host.size() > kHostLimit || values.password.size() > kPasswordLimit)
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string_view text(reinterpret_cast<const char *>(data), size);
+  checkLimits(splitDataSourceName(text));
+  ConnectionString parsed = parseConnectionString(text);
+  checkLimits(parsed.values);
+  for (const std::string &piece : parsed.unknownPieces)
+    if (piece.empty() || piece.find(';') != std::string::npos) std::abort();
+  return 0;
+}
