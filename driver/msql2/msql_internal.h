@@ -92,8 +92,8 @@ QueryDataRow *newRow(int width);
 ResultHandle *newResultHandle();
 void freeRowList(QueryDataRow *rows);
 void freeFieldList(FieldListEntry *fields);
-// Builds field entries from six-value description rows; null when memory
-// runs out (nothing is left allocated then) or when there are no rows.
+// Builds field entries from six-value description rows (none for no rows);
+// false when memory runs out, with nothing left allocated.
 bool convertDescriptions(const QueryDataRow *rows, FieldListEntry **out);
 FieldListEntry *newCatalogField(const char *name);
 
