@@ -76,10 +76,6 @@ step('insert with parameters', sub {
     print "inserted ", $n + 0, "\n";
 });
 step('select', sub { select_all('columns: ') });
-step('by id', sub {
-    $by_id = $dbh->prepare('SELECT name, price FROM items WHERE id = ?');
-    show_by_id(3);
-});
 step('by name', sub {
     $by_name = $dbh->prepare('SELECT id FROM items WHERE name = ?');
     $by_name->execute("O'Neil \\ back");
@@ -88,6 +84,10 @@ step('by name', sub {
 });
 step('update', sub {
     print "updated ", $dbh->do('UPDATE items SET qty = ? WHERE id = ?', undef, 11, 1) + 0, "\n";
+});
+step('by id', sub {
+    $by_id = $dbh->prepare('SELECT name, price FROM items WHERE id = ?');
+    show_by_id(3);
 });
 step('commit', sub { $dbh->commit; print "committed\n" });
 step('by id again', sub { show_by_id(1) });

@@ -95,12 +95,6 @@ step('insert with parameters', function () use ($conn) {
     echo "inserted ", odbc_num_rows($ins), "\n";
 });
 step('select', fn() => select_all('columns: '));
-$by_id = false;
-step('by id', function () use ($conn, &$by_id) {
-    $by_id = must(@odbc_prepare($conn, 'SELECT name, price FROM items WHERE id = ?'));
-    must(@odbc_execute($by_id, [3]));
-    echo "by id 3: ", first_row($by_id, 'tr'), "\n";
-});
 step('by name', function () use ($conn) {
     $by_name = must(@odbc_prepare($conn, 'SELECT id FROM items WHERE name = ?'));
     must(@odbc_execute($by_name, ["O'Neil \\ back"]));
@@ -110,6 +104,12 @@ step('update', function () use ($conn) {
     $upd = must(@odbc_prepare($conn, 'UPDATE items SET qty = ? WHERE id = ?'));
     must(@odbc_execute($upd, [11, 1]));
     echo "updated ", odbc_num_rows($upd), "\n";
+});
+$by_id = false;
+step('by id', function () use ($conn, &$by_id) {
+    $by_id = must(@odbc_prepare($conn, 'SELECT name, price FROM items WHERE id = ?'));
+    must(@odbc_execute($by_id, [3]));
+    echo "by id 3: ", first_row($by_id, 'tr'), "\n";
 });
 step('commit', function () use ($conn) {
     must(odbc_commit($conn));

@@ -1,0 +1,43 @@
+"""Several threads, each with its own connection, write and read at once.
+
+The client library keeps one packet buffer and one error text per process;
+the registration's Threading = 3 makes the driver manager let one thread
+at a time into the driver. Every row must come back whole."""
+import sys
+import threading
+
+import pyodbc
+
+THREADS, ROWS = 4, 25
+connstr = sys.argv[1]
+failures = []
+
+
+def worker(n):
+    try:
+        cn = pyodbc.connect(connstr)
+        cur = cn.cursor()
+        for i in range(ROWS):
+            cur.execute("INSERT INTO load VALUES (?, ?, ?)", n, i, "thread %d row %d" % (n, i))
+        cur.execute("SELECT seq, note FROM load WHERE worker = ? ORDER BY seq", n)
+        got = [tuple(r) for r in cur.fetchall()]
+        want = [(i, "thread %d row %d" % (n, i)) for i in range(ROWS)]
+        if got != want:
+            failures.append("thread %d read back %r" % (n, got))
+        cn.close()
+    except pyodbc.Error as e:
+        failures.append("thread %d: %s" % (n, e))
+
+
+setup = pyodbc.connect(connstr)
+setup.cursor().execute("CREATE TABLE load (worker INT, seq INT, note CHAR(40))")
+threads = [threading.Thread(target=worker, args=(n,)) for n in range(THREADS)]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+count = setup.cursor().execute("SELECT worker FROM load").fetchall()
+setup.close()
+for f in failures:
+    print(f)
+print("%d threads wrote %d rows, %d rows in the table" % (THREADS, THREADS * ROWS, len(count)))
