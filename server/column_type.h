@@ -1,0 +1,36 @@
+// mSQL type codes and lengths for result columns, from the declared column
+// types SQLite keeps, or from the values of an expression column.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace msqlsrv {
+
+constexpr int kIntType = 1;
+constexpr int kCharType = 2;
+// REAL is 4 at protocol level 22 and 3 at level 6.
+int realTypeCode(int level);
+
+struct MsqlType {
+  int code = kCharType;
+  int length = 0;
+};
+
+// The type of a declared column ("INT", "UINT", "CHAR(10)", "TEXT(200)",
+// "REAL", in any case and spacing); nothing for a type it does not know.
+std::optional<MsqlType> typeFromDeclared(std::string_view declared, int level);
+
+// What the values of a column without a declared type looked like.
+struct ValueShape {
+  bool sawInteger = false;
+  bool sawReal = false;
+  bool sawText = false;
+  std::size_t longestText = 0;
+};
+
+// The type of an expression column, such as count(*) (INT) or max(price).
+MsqlType typeFromValues(const ValueShape &shape, int level);
+
+}  // namespace msqlsrv

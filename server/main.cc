@@ -1,0 +1,57 @@
+// msqlsrv: serves mSQL clients from SQLite files, one per database.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "options.h"
+#include "server.h"
+
+namespace {
+
+msqlsrv::Server *running = nullptr;
+
+extern "C" void onStopSignal(int) {
+  if (running) running->stop();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string error;
+  std::optional<msqlsrv::Options> options = msqlsrv::parseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "msqlsrv: %s\n%s", error.c_str(), msqlsrv::kUsage);
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(msqlsrv::kUsage, stdout);
+    return 0;
+  }
+  struct stat st;
+  if (::stat(options->dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "msqlsrv: data directory %s does not exist\n", options->dataDir.c_str());
+    return 1;
+  }
+
+  msqlsrv::Server server(*options);
+  if (!server.listen(error)) {
+    std::fprintf(stderr, "msqlsrv: %s\n", error.c_str());
+    return 1;
+  }
+  running = &server;
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  std::printf("msqlsrv: listening on %s:%d (protocol level %d)\n", server.address().c_str(),
+              server.port(), server.level());
+  std::fflush(stdout);
+  server.run();
+  running = nullptr;
+  return 0;
+}

@@ -1,0 +1,39 @@
+#include "reply.h"
+
+namespace msqlsrv {
+
+void appendValue(std::string &row, std::string_view bytes) {
+  row += std::to_string(bytes.size());
+  row += ':';
+  row.append(bytes.data(), bytes.size());
+}
+
+void appendNull(std::string &row) { row += "-2:"; }
+
+void appendDescription(std::string &row, const ColumnDescription &column) {
+  appendValue(row, column.table);
+  appendValue(row, column.name);
+  appendValue(row, std::to_string(column.type));
+  appendValue(row, std::to_string(column.length));
+  appendValue(row, column.notNull ? "Y" : "N");
+  appendValue(row, column.unique ? "Y" : "N");
+}
+
+std::string errorReply(std::string_view message) {
+  // Clients keep 159 characters; a little more does no harm, a whole query
+  // echoed back in a message is just noise.
+  constexpr std::size_t kMaxMessage = 400;
+  std::string out = "-1:";
+  for (std::size_t i = 0; i < message.size() && i < kMaxMessage; ++i) {
+    char c = message[i];
+    out += (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;
+  }
+  out += '\n';
+  return out;
+}
+
+std::string countReply(long long number) { return std::to_string(number) + "\n"; }
+
+std::string resultHeader(int columns) { return "1:" + std::to_string(columns) + "\n"; }
+
+}  // namespace msqlsrv

@@ -1,0 +1,372 @@
+#include "session.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "column_type.h"
+#include "db_names.h"
+
+namespace msqlsrv {
+namespace {
+
+// Long enough for many writers in turn; a client waits rather than fails.
+constexpr int kBusyTimeoutMs = 30000;
+
+struct StatementCloser {
+  void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+Statement prepare(sqlite3 *db, std::string_view sql, std::string &error) {
+  sqlite3_stmt *stmt = nullptr;
+  const char *tail = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+  if (rc != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  if (!stmt) error = "Empty query";
+  return Statement(stmt);
+}
+
+std::string text(sqlite3_stmt *stmt, int column) {
+  const unsigned char *p = sqlite3_column_text(stmt, column);
+  return p ? std::string(reinterpret_cast<const char *>(p),
+                         static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+           : std::string();
+}
+
+bool bindText(sqlite3_stmt *stmt, int index, std::string_view value) {
+  return sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()),
+                           SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool badName(std::string_view name, std::string &error) {
+  if (isValidDatabaseName(name)) return false;
+  error = "Bad database name \"" + std::string(name.substr(0, 64)) + "\"";
+  return true;
+}
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Our own catalog statements run with the authorizer's checks off; pragma
+// table functions consult it while stepping, so this spans the whole lookup.
+class TrustedScope {
+ public:
+  explicit TrustedScope(bool &flag) : flag_(flag) { flag_ = true; }
+  ~TrustedScope() { flag_ = false; }
+  TrustedScope(const TrustedScope &) = delete;
+  TrustedScope &operator=(const TrustedScope &) = delete;
+
+ private:
+  bool &flag_;
+};
+
+// The description of a result column taken straight from a table.
+struct SourceColumn {
+  std::string table;
+  bool notNull = false;
+  bool primaryKey = false;
+  std::optional<MsqlType> declared;
+};
+
+SourceColumn describeSource(sqlite3 *db, sqlite3_stmt *stmt, int column, int level) {
+  SourceColumn source;
+  const char *table = sqlite3_column_table_name(stmt, column);
+  const char *origin = sqlite3_column_origin_name(stmt, column);
+  const char *decl = sqlite3_column_decltype(stmt, column);
+  if (decl) source.declared = typeFromDeclared(decl, level);
+  if (table && origin) {
+    source.table = table;
+    int notNull = 0, primaryKey = 0;
+    if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(stmt, column), table,
+                                      origin, nullptr, nullptr, &notNull, &primaryKey,
+                                      nullptr) == SQLITE_OK) {
+      source.notNull = notNull != 0;
+      source.primaryKey = primaryKey != 0;
+    }
+  }
+  return source;
+}
+
+}  // namespace
+
+bool createDatabase(const std::string &dataDir, std::string_view name, std::string &error) {
+  if (badName(name, error)) return false;
+  std::string path = databasePath(dataDir, name);
+  // O_EXCL settles a race between two clients creating the same name.
+  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = errno == EEXIST ? "Database \"" + std::string(name) + "\" already exists"
+                            : "Can't create database \"" + std::string(name) +
+                                  "\": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  sqlite3 *db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    error = "Can't create database \"" + std::string(name) + "\": " +
+            (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    ::unlink(path.c_str());
+    return false;
+  }
+  sqlite3_close(db);
+  return true;
+}
+
+bool dropDatabase(const std::string &dataDir, std::string_view name, std::string &error) {
+  if (badName(name, error)) return false;
+  std::string path = databasePath(dataDir, name);
+  if (::unlink(path.c_str()) != 0) {
+    error = errno == ENOENT ? "Unknown database \"" + std::string(name) + "\""
+                            : "Can't drop database \"" + std::string(name) +
+                                  "\": " + std::strerror(errno);
+    return false;
+  }
+  ::unlink((path + "-wal").c_str());
+  ::unlink((path + "-shm").c_str());
+  ::unlink((path + "-journal").c_str());
+  return true;
+}
+
+std::vector<std::string> listDatabases(const std::string &dataDir) {
+  std::vector<std::string> names;
+  if (DIR *dir = ::opendir(dataDir.c_str())) {
+    while (const dirent *entry = ::readdir(dir)) {
+      std::string name = databaseNameOfFile(entry->d_name);
+      if (!name.empty()) names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::unique_ptr<Database> Database::open(const std::string &dataDir, std::string_view name,
+                                         std::string &error) {
+  if (badName(name, error)) return nullptr;
+  std::string path = databasePath(dataDir, name);
+  if (!exists(path)) {
+    error = "Unknown database \"" + std::string(name) + "\"";
+    return nullptr;
+  }
+  sqlite3 *db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    error = "Can't open database \"" + std::string(name) + "\": " +
+            (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db, 0);
+  // Clients reach only their own database file and only through the
+  // statements mSQL has.
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  // WAL lets readers run beside a writer; NORMAL sync keeps every committed
+  // statement across a crash of the server process.
+  rc = sqlite3_exec(db,
+                    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                    " PRAGMA case_sensitive_like=ON;",
+                    nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    error = "Can't open database \"" + std::string(name) + "\": " + sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  std::unique_ptr<Database> database(new Database(db));
+  sqlite3_set_authorizer(db, &Database::authorize, database.get());
+  return database;
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+int Database::authorize(void *self, int action, const char *, const char *, const char *,
+                        const char *) {
+  if (static_cast<Database *>(self)->trusted_) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+      return SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+std::vector<std::string> Database::tables() {
+  std::vector<std::string> names;
+  std::string error;
+  TrustedScope trusted(trusted_);
+  Statement stmt = prepare(db_,
+                           "SELECT name FROM sqlite_schema WHERE type = 'table'"
+                           " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                           error);
+  while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) names.push_back(text(stmt.get(), 0));
+  return names;
+}
+
+bool Database::describeTable(std::string_view table, int level,
+                             std::vector<ColumnDescription> &columns, std::string &error) {
+  TrustedScope trusted(trusted_);
+  Statement stmt = prepare(db_,
+                           "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"
+                           " ORDER BY cid",
+                           error);
+  if (!stmt) return false;
+  bindText(stmt.get(), 1, table);
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    ColumnDescription column;
+    column.table = std::string(table);
+    column.name = text(stmt.get(), 0);
+    MsqlType type = typeFromDeclared(text(stmt.get(), 1), level).value_or(MsqlType{});
+    column.type = type.code;
+    column.length = type.length;
+    column.notNull = sqlite3_column_int(stmt.get(), 2) != 0;
+    column.unique = sqlite3_column_int(stmt.get(), 3) != 0;
+    columns.push_back(std::move(column));
+  }
+  if (rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  if (columns.empty()) {
+    error = "Unknown table \"" + std::string(table.substr(0, 64)) + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool Database::indexColumns(std::string_view table, std::string_view index,
+                            std::vector<std::string> &columns, std::string &error) {
+  TrustedScope trusted(trusted_);
+  Statement owner = prepare(db_,
+                            "SELECT 1 FROM sqlite_schema WHERE type = 'index'"
+                            " AND name = ? AND tbl_name = ?",
+                            error);
+  Statement stmt = prepare(db_, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", error);
+  if (!owner || !stmt) return false;
+  bindText(owner.get(), 1, index);
+  bindText(owner.get(), 2, table);
+  if (sqlite3_step(owner.get()) != SQLITE_ROW) {
+    error = "Unknown index \"" + std::string(index.substr(0, 64)) + "\" on table \"" +
+            std::string(table.substr(0, 64)) + "\"";
+    return false;
+  }
+  bindText(stmt.get(), 1, index);
+  while (sqlite3_step(stmt.get()) == SQLITE_ROW) columns.push_back(text(stmt.get(), 0));
+  return true;
+}
+
+void Database::execute(const Translation &statement, int level, ResultSink &sink) {
+  std::string error;
+  Statement stmt = prepare(db_, statement.sql, error);
+  if (!stmt) {
+    sink.error(error);
+    return;
+  }
+  for (std::size_t i = 0; i < statement.parameters.size(); ++i) {
+    if (!bindText(stmt.get(), static_cast<int>(i + 1), statement.parameters[i])) {
+      sink.error(sqlite3_errmsg(db_));
+      return;
+    }
+  }
+  sqlite3_stmt *s = stmt.get();
+  int columns = sqlite3_column_count(s);
+  int rc = sqlite3_step(s);
+  if (columns == 0) {
+    if (rc != SQLITE_DONE) {
+      sink.error(sqlite3_errmsg(db_));
+    } else if (statement.kind == StatementKind::Definition) {
+      sink.done(1);
+    } else {
+      sink.done(sqlite3_changes64(db_));
+    }
+    return;
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    sink.error(sqlite3_errmsg(db_));
+    return;
+  }
+
+  std::vector<SourceColumn> sources;
+  sources.reserve(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) sources.push_back(describeSource(db_, s, c, level));
+  std::vector<ValueShape> shapes(static_cast<std::size_t>(columns));
+  std::vector<ValueView> values(static_cast<std::size_t>(columns));
+
+  sink.begin(columns);
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
+    for (int c = 0; c < columns; ++c) {
+      ValueView &value = values[static_cast<std::size_t>(c)];
+      ValueShape &shape = shapes[static_cast<std::size_t>(c)];
+      int type = sqlite3_column_type(s, c);
+      if (type == SQLITE_NULL) {
+        value = ValueView{nullptr, 0, true};
+        continue;
+      }
+      if (type == SQLITE_INTEGER) shape.sawInteger = true;
+      if (type == SQLITE_FLOAT) shape.sawReal = true;
+      const unsigned char *p = type == SQLITE_BLOB
+                                   ? static_cast<const unsigned char *>(sqlite3_column_blob(s, c))
+                                   : sqlite3_column_text(s, c);
+      std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+      if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        shape.sawText = true;
+        shape.longestText = std::max(shape.longestText, size);
+      }
+      value = ValueView{p ? reinterpret_cast<const char *>(p) : "", size, false};
+    }
+    if (!sink.row(values)) return;
+  }
+  if (rc != SQLITE_DONE) {
+    sink.error(sqlite3_errmsg(db_));
+    return;
+  }
+
+  std::vector<ColumnDescription> descriptions;
+  descriptions.reserve(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    const SourceColumn &source = sources[static_cast<std::size_t>(c)];
+    MsqlType type = source.declared.value_or(
+        typeFromValues(shapes[static_cast<std::size_t>(c)], level));
+    ColumnDescription d;
+    d.table = source.table;
+    const char *name = sqlite3_column_name(s, c);
+    d.name = name ? name : "";
+    d.type = type.code;
+    d.length = type.length;
+    d.notNull = source.notNull;
+    d.unique = source.primaryKey;
+    descriptions.push_back(std::move(d));
+  }
+  sink.end(descriptions);
+}
+
+}  // namespace msqlsrv

@@ -1,0 +1,66 @@
+// One client's SQLite database: opening, catalog lookups and statements.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reply.h"
+#include "sql_translate.h"
+
+struct sqlite3;
+
+namespace msqlsrv {
+
+// A value of a result row, valid until the next row is stepped.
+struct ValueView {
+  const char *data = nullptr;
+  std::size_t size = 0;
+  bool null = false;
+};
+
+// Where a statement's outcome goes. The connection layer encodes it as it
+// arrives, so rows are never gathered in memory.
+class ResultSink {
+ public:
+  virtual ~ResultSink() = default;
+  virtual void error(std::string_view message) = 0;
+  // A statement without a result set: the number of rows it touched, or 1.
+  virtual void done(long long count) = 0;
+  virtual void begin(int columns) = 0;
+  // False stops the statement (the sink has already answered the client).
+  virtual bool row(const std::vector<ValueView> &values) = 0;
+  virtual void end(const std::vector<ColumnDescription> &columns) = 0;
+};
+
+// Creating, dropping and listing database files.
+bool createDatabase(const std::string &dataDir, std::string_view name, std::string &error);
+bool dropDatabase(const std::string &dataDir, std::string_view name, std::string &error);
+std::vector<std::string> listDatabases(const std::string &dataDir);
+
+class Database {
+ public:
+  // Opens an existing database; nothing (and `error`) when it does not exist.
+  static std::unique_ptr<Database> open(const std::string &dataDir, std::string_view name,
+                                        std::string &error);
+  ~Database();
+  Database(const Database &) = delete;
+  Database &operator=(const Database &) = delete;
+
+  std::vector<std::string> tables();
+  bool describeTable(std::string_view table, int level, std::vector<ColumnDescription> &columns,
+                     std::string &error);
+  bool indexColumns(std::string_view table, std::string_view index,
+                    std::vector<std::string> &columns, std::string &error);
+  void execute(const Translation &statement, int level, ResultSink &sink);
+
+ private:
+  explicit Database(sqlite3 *db) : db_(db) {}
+  static int authorize(void *self, int action, const char *, const char *, const char *,
+                       const char *);
+  sqlite3 *db_;
+  bool trusted_ = false;  // our own catalog statements, not a client's
+};
+
+}  // namespace msqlsrv

@@ -1,0 +1,84 @@
+#include "socket_io.h"
+
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+#include "packet.h"
+
+namespace msqlsrv {
+namespace {
+// Above the limit a request is still read and thrown away, so the client can
+// go on; a length beyond this is taken for garbage.
+constexpr int32_t kLargestSkipped = 16 * 1024 * 1024;
+constexpr std::size_t kFlushAt = 64 * 1024;
+}  // namespace
+
+bool PacketReader::readExact(char *into, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::recv(fd_, into, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    into += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+ReadStatus PacketReader::read(std::string &payload) {
+  unsigned char header[kHeaderSize];
+  if (!readExact(reinterpret_cast<char *>(header), sizeof header)) return ReadStatus::Closed;
+  int32_t length = decodeLength(header);
+  if (length < 0 || length > kLargestSkipped) return ReadStatus::BadLength;
+  if (static_cast<std::size_t>(length) > kMaxPayload) {
+    char sink[4096];
+    std::size_t left = static_cast<std::size_t>(length);
+    while (left > 0) {
+      std::size_t chunk = left < sizeof sink ? left : sizeof sink;
+      if (!readExact(sink, chunk)) return ReadStatus::Closed;
+      left -= chunk;
+    }
+    return ReadStatus::TooLarge;
+  }
+  payload.resize(static_cast<std::size_t>(length));
+  if (length > 0 && !readExact(&payload[0], payload.size())) return ReadStatus::Closed;
+  return ReadStatus::Ok;
+}
+
+void PacketWriter::packet(std::string_view payload) {
+  std::size_t mark = begin();
+  buffer_.append(payload.data(), payload.size());
+  finish(mark);
+}
+
+std::size_t PacketWriter::begin() {
+  std::size_t mark = buffer_.size();
+  buffer_.append(kHeaderSize, '\0');
+  return mark;
+}
+
+bool PacketWriter::finish(std::size_t mark) {
+  std::size_t length = buffer_.size() - mark - kHeaderSize;
+  if (length > kMaxPayload) {
+    buffer_.resize(mark);
+    return false;
+  }
+  storeLength(buffer_, mark, static_cast<uint32_t>(length));
+  if (buffer_.size() >= kFlushAt) flush();
+  return true;
+}
+
+bool PacketWriter::flush() {
+  std::size_t sent = 0;
+  while (!failed_ && sent < buffer_.size()) {
+    ssize_t n = ::send(fd_, buffer_.data() + sent, buffer_.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) failed_ = true;
+    else sent += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+  return !failed_;
+}
+
+}  // namespace msqlsrv

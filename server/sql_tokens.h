@@ -1,0 +1,24 @@
+// The tokenizer for the SQL that mSQL clients send. String literals use the
+// backslash as escape character: it makes the next character plain data
+// (\' and \\ as the drivers write them); a doubled quote is accepted too.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace msqlsrv {
+
+enum class TokenKind { Word, Number, String, Symbol };
+
+struct Token {
+  TokenKind kind;
+  std::string text;  // for String the decoded value, otherwise the source text
+};
+
+// Splits `sql` into tokens. Returns false with `error` set on a character or
+// literal the language does not have.
+bool tokenize(std::string_view sql, std::vector<Token> &tokens, std::string &error);
+
+}  // namespace msqlsrv

@@ -1,0 +1,110 @@
+#include "sql_translate.h"
+
+#include <cctype>
+
+#include "sql_tokens.h"
+
+namespace msqlsrv {
+namespace {
+
+bool isWord(const Token &token, std::string_view upper) {
+  if (token.kind != TokenKind::Word || token.text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(token.text[i])) != upper[i]) return false;
+  }
+  return true;
+}
+
+bool isSymbol(const Token &token, std::string_view text) {
+  return token.kind == TokenKind::Symbol && token.text == text;
+}
+
+// The statement kind from its leading words, or nothing for a statement mSQL
+// does not have (PRAGMA, ATTACH, triggers, views, ...).
+std::optional<StatementKind> classify(const std::vector<Token> &tokens) {
+  const Token &first = tokens[0];
+  auto next = [&](std::size_t i) -> const Token * {
+    return i < tokens.size() ? &tokens[i] : nullptr;
+  };
+  if (isWord(first, "SELECT")) return StatementKind::Select;
+  if (isWord(first, "INSERT")) return StatementKind::Insert;
+  if (isWord(first, "UPDATE")) return StatementKind::Update;
+  if (isWord(first, "DELETE")) return StatementKind::Delete;
+  if (isWord(first, "CREATE")) {
+    const Token *what = next(1);
+    if (what && isWord(*what, "UNIQUE")) what = next(2);
+    if (what && (isWord(*what, "TABLE") || isWord(*what, "INDEX"))) {
+      return StatementKind::Definition;
+    }
+  }
+  if (isWord(first, "DROP")) {
+    const Token *what = next(1);
+    if (what && (isWord(*what, "TABLE") || isWord(*what, "INDEX"))) {
+      return StatementKind::Definition;
+    }
+  }
+  return std::nullopt;
+}
+
+// Two operator symbols are always kept apart so that they never fuse into a
+// comment opener ("--", "/*") or into another operator ("<" ">"). Brackets,
+// commas and dots need no space, which keeps expression column names such
+// as count(*) as the client wrote them.
+bool needsSpace(const Token &before, const Token &after) {
+  if (isSymbol(before, "(") || isSymbol(before, ".")) return false;
+  if (isSymbol(after, ")") || isSymbol(after, ",") || isSymbol(after, ".")) return false;
+  if (before.kind == TokenKind::Word && isSymbol(after, "(")) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Translation> translateQuery(std::string_view query, std::string &error) {
+  std::vector<Token> tokens;
+  if (!tokenize(query, tokens, error)) return std::nullopt;
+  while (!tokens.empty() && isSymbol(tokens.back(), ";")) tokens.pop_back();
+  if (tokens.empty()) {
+    error = "Empty query";
+    return std::nullopt;
+  }
+  for (const Token &token : tokens) {
+    if (isSymbol(token, ";")) {
+      error = "Only one statement per query";
+      return std::nullopt;
+    }
+  }
+  std::optional<StatementKind> kind = classify(tokens);
+  if (!kind) {
+    error = "Unsupported statement \"" + tokens[0].text.substr(0, 40) + "\"";
+    return std::nullopt;
+  }
+  // mSQL names the table of an index when dropping it: DROP INDEX i FROM t.
+  std::size_t end = tokens.size();
+  if (isWord(tokens[0], "DROP") && isWord(tokens[1], "INDEX") && tokens.size() == 5 &&
+      isWord(tokens[3], "FROM")) {
+    end = 3;
+  }
+
+  Translation out;
+  out.kind = *kind;
+  for (std::size_t i = 0; i < end; ++i) {
+    const Token &token = tokens[i];
+    if (i > 0 && needsSpace(tokens[i - 1], token)) out.sql += ' ';
+    switch (token.kind) {
+      case TokenKind::String:
+        out.sql += '?';
+        out.parameters.push_back(token.text);
+        break;
+      case TokenKind::Word:
+        out.sql += isWord(token, "_ROWID") ? "rowid" : token.text;
+        break;
+      case TokenKind::Number:
+      case TokenKind::Symbol:
+        out.sql += token.text;
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace msqlsrv
