@@ -6,7 +6,7 @@
 //   odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]
 //   odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]
 //
-// --bulk runs the query --runs times (median reported); --small runs it
+// --bulk runs the query --runs times (median and best reported); --small runs it
 // --times times and reports the median and 99th percentile latency.
 #include <algorithm>
 #include <cstdio>
@@ -133,12 +133,18 @@ int runBulk(OdbcStatement &statement, const Options &options) {
     std::fprintf(stderr, "odbc_bench: run %d of %d: %lld rows in %.3f s\n", run + 1,
                  options.runs, totals.rows, walls.back());
   }
+  // The best run is the one least disturbed by whatever else the machine
+  // does; the median is printed beside it.
   const double wall = median(walls);
+  const double bestWall = *std::min_element(walls.begin(), walls.end());
+  auto perSecond = [&](double seconds) {
+    return seconds > 0 ? static_cast<double>(totals.rows) / seconds : 0.0;
+  };
   std::printf(
-      "mode=bulk rows=%lld id_sum=%lld runs=%d wall_s=%.6f rows_per_s=%.0f cpu_s=%.6f "
-      "base_rss_kb=%ld peak_rss_kb=%ld\n",
-      totals.rows, totals.firstColumnSum, options.runs, wall,
-      wall > 0 ? static_cast<double>(totals.rows) / wall : 0.0, median(cpus), baseRss,
+      "mode=bulk rows=%lld id_sum=%lld runs=%d wall_s=%.6f rows_per_s=%.0f "
+      "best_rows_per_s=%.0f cpu_s=%.6f best_cpu_s=%.6f base_rss_kb=%ld peak_rss_kb=%ld\n",
+      totals.rows, totals.firstColumnSum, options.runs, wall, perSecond(wall),
+      perSecond(bestWall), median(cpus), *std::min_element(cpus.begin(), cpus.end()), baseRss,
       peakResidentKilobytes());
   return 0;
 }

@@ -18,6 +18,10 @@ or, for root, as an unprivileged user; they are stopped at the end. Results
 are kept in <build>/bench-results.json, so a run without --peers still
 compares against the peers measured last.
 
+The bulk figures are those of the best of --runs runs, the latencies the
+median and 99th percentile of --times queries; the load average at the start
+is printed with the table, since other work on the machine shows in them.
+
 Usage: run.py --build DIR [--peers] [--callgrind] [--only NAME,...]
               [--rows N] [--times N] [--runs N] [--keep]
 """
@@ -295,8 +299,8 @@ class Runner:
         small = self.odbc_bench(["--connect", connect, "--small", "--times",
                                  str(self.args.times)], env)
         result = {
-            "rows_per_s": bulk["rows_per_s"],
-            "cpu_s": bulk["cpu_s"],
+            "rows_per_s": bulk["best_rows_per_s"],
+            "cpu_s": bulk["best_cpu_s"],
             "peak_rss_mb": bulk["peak_rss_kb"] / 1024,
             "small_p50_us": small["p50_us"],
             "small_p99_us": small["p99_us"],
@@ -345,7 +349,7 @@ def fmt(value, pattern):
     return "-" if value is None else pattern.format(value)
 
 
-def render_table(results, rows, times):
+def render_table(results, rows, times, load):
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     peers = {name: results[name] for name in PEERS if name in results}
     fastest_bulk = max((r["rows_per_s"] for r in peers.values()), default=None)
@@ -353,7 +357,8 @@ def render_table(results, rows, times):
     roundtrip = results.get("roundtrip", {}).get("small_p50_us")
 
     lines = [f"Kelpo benchmark, {now}: {rows:,} rows of (INT NOT NULL, CHAR(32), REAL) "
-             f"fetched bound; small query {times:,} times.",
+             f"fetched bound (best of the runs); small query {times:,} times; "
+             f"{os.cpu_count()} CPUs, load average {load:.1f}.",
              "",
              "| scenario | rows/s | x fastest peer | client CPU s | peak RSS MB | "
              "small p50 us | small p99 us | p50 x fastest peer | p50 x round trip | "
@@ -429,11 +434,12 @@ def main():
                              "roundtrip,postgresql,mariadb,sqlite")
     parser.add_argument("--rows", type=int, default=1000000)
     parser.add_argument("--times", type=int, default=10000, help="small query repetitions")
-    parser.add_argument("--runs", type=int, default=3, help="bulk query runs (median)")
+    parser.add_argument("--runs", type=int, default=5, help="bulk query runs (the best counts)")
     parser.add_argument("--keep", action="store_true", help="keep the temporary directory")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
+    load = os.getloadavg()[0]
     wanted = ["kelpo-msqlsrv", "kelpo-replay", "roundtrip"] + (list(PEERS) if args.peers else [])
     if args.only:
         wanted = [name for name in args.only.split(",") if name]
@@ -503,7 +509,7 @@ def main():
         with open(store_path, "w") as f:
             json.dump(stored, f, indent=2)
 
-    print(render_table(merged, args.rows, args.times))
+    print(render_table(merged, args.rows, args.times, load))
     for failure in failures:
         print(f"\nfailed: {failure}")
     return 1 if failures else 0
