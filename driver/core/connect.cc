@@ -37,6 +37,14 @@ constexpr ConnectTexts kDriverConnectTexts = {
     "[SQLDriverConnect] already connected", "[SQLDriverConnect] can't connect to server",
     "[SQLDriverConnect] can't connect to database"};
 
+// An ignored piece as the trace shows it: its value may be a password under
+// a keyword the driver does not know ("Pwd=", "PASSWORD="), so it is masked.
+std::string withoutValue(const std::string &piece) {
+  size_t equals = piece.find('=');
+  if (equals == std::string::npos || equals + 1 == piece.size()) return piece;
+  return piece.substr(0, equals + 1) + kPasswordMask;
+}
+
 const char *orNull(const std::string &text) { return text.empty() ? nullptr : text.c_str(); }
 
 void traceValues(const ConnectTexts &texts, const ConnectValues &values) {
@@ -137,14 +145,15 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDriverConnect(
 
   ConnectionString parsed = parseConnectionString(input.text);
   for (const std::string &piece : parsed.unknownPieces)
-    TracePrintf(kTraceWarning, "[SQLDriverConnect] unknown input keyword '%s'", piece.c_str());
+    TracePrintf(kTraceWarning, "[SQLDriverConnect] unknown input keyword '%s'",
+                withoutValue(piece).c_str());
 
   // The input goes back unchanged, before the server is asked anything.
   if (szConnStrOut != nullptr) {
     const size_t length = input.text.size();
     if (cbConnStrOutMax > 0) {
       size_t stored = std::min(length, static_cast<size_t>(cbConnStrOutMax) - 1);
-      std::memcpy(szConnStrOut, input.text.data(), stored);
+      std::memmove(szConnStrOut, input.text.data(), stored);  // may be the same buffer
       szConnStrOut[stored] = '\0';
     }
     if (pcbConnStrOut != nullptr)

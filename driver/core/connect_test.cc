@@ -149,6 +149,23 @@ TEST_F(ConnectTest, PasswordIsNeitherSentNorTraced) {
     EXPECT_EQ(packet.find("secret"), std::string::npos) << packet;
 }
 
+// Ignored pieces are named in the trace, their values masked: a client may
+// spell the password keyword in a way the driver does not know.
+TEST_F(ConnectTest, UnknownKeywordsAreTracedWithoutValues) {
+  serveNothing();
+  auto lines = traceLines(1, [&] {
+    SQLDriverConnect(hdbc_, nullptr, text("DRIVER={Kelpo};Pwd=secret;SERVER;DSN=db@127.0.0.1;X="),
+                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'DRIVER=********'",
+                       "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'Pwd=********'",
+                       "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'SERVER'",
+                       "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'X='",
+                       "! [mSQL 2.x][SQLDriverConnect] can't connect to server "
+                       "(Can't connect to MSQL server on 127.0.0.1)"}));
+}
+
 TEST_F(ConnectTest, SecondConnectKeepsTheFirst) {
   serve({acceptingScript()});
   ASSERT_EQ(SQLConnect(hdbc_, text("joe.test@127.0.0.1"), SQL_NTS, nullptr, 0, nullptr, 0),

@@ -31,8 +31,9 @@ inline Diagnostic readError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt) {
   return {rc, reinterpret_cast<char *>(state), native, reinterpret_cast<char *>(message)};
 }
 
-// Runs `action` with the trace at `level` and returns the lines it wrote to
-// standard error. The level goes back to 0 afterwards.
+// Runs `action` with the trace at `level` and returns the trace lines it
+// wrote to standard error (the client library's own complaints left out).
+// The level goes back to 0 afterwards.
 template <typename Action>
 std::vector<std::string> traceLines(int level, Action action) {
   TraceSetLevel(level);
@@ -42,7 +43,8 @@ std::vector<std::string> traceLines(int level, Action action) {
   TraceSetLevel(0);
   std::vector<std::string> lines;
   std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  for (std::string line; std::getline(stream, line);)
+    if (line.compare(1, 2, " [") == 0) lines.push_back(line);
   return lines;
 }
 
