@@ -20,17 +20,31 @@ const char *freeOptionName(SQLUSMALLINT option) {
   }
 }
 
-// Releases what an execution left on the statement: the template and the
-// result set (with the row that pointed into it).
-void closeStatement(STMT *stmt) {
-  std::free(stmt->queryTemplate);
-  stmt->queryTemplate = nullptr;
+// Releases what an execution left on the statement: the result set (with
+// the row that pointed into it). The template goes only with the statement:
+// clients close the cursor and then execute the prepared statement again.
+void closeStatement(STMT *stmt, bool dropping) {
+  if (dropping) {
+    std::free(stmt->queryTemplate);
+    stmt->queryTemplate = nullptr;
+  }
   if (stmt->result != nullptr) {
     msqlReleaseResult(stmt->result);
     stmt->result = nullptr;
   }
   stmt->currentRow = nullptr;
+  stmt->currentRowWidth = 0;
   stmt->dbc->statementCount -= 1;
+}
+
+// Forgets the column bindings, so that no later fetch writes into buffers
+// the application may have released.
+void unbindColumns(STMT *stmt) {
+  std::memset(stmt->colSqlType, 0, sizeof stmt->colSqlType);
+  std::memset(stmt->colCType, 0, sizeof stmt->colCType);
+  std::memset(stmt->colValue, 0, sizeof stmt->colValue);
+  std::memset(stmt->colLengthPtr, 0, sizeof stmt->colLengthPtr);
+  std::memset(stmt->colValueMax, 0, sizeof stmt->colValueMax);
 }
 
 }  // namespace
@@ -104,7 +118,8 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT hstmt, SQLUSMALLI
 
   std::memcpy(stmt->sqlState, "00000", 6);
   stmt->errorMsg = nullptr;
-  if (fOption == SQL_CLOSE || fOption == SQL_DROP) closeStatement(stmt);
+  if (fOption == SQL_CLOSE || fOption == SQL_DROP) closeStatement(stmt, fOption == SQL_DROP);
+  if (fOption == SQL_UNBIND) unbindColumns(stmt);
   if (fOption == SQL_DROP) std::free(stmt);
   return succeed("SQLFreeStmt");
 }

@@ -71,13 +71,14 @@ TEST_F(CoreTest, FreeStmtOptions) {
     SQLUSMALLINT option;
     SQLRETURN rc;
     int statementsLeft;  // of one allocated
+    bool stillBound;     // the column binding made before
   };
   const Case cases[] = {
-      {SQL_CLOSE, SQL_SUCCESS, 0},
-      {SQL_UNBIND, SQL_SUCCESS, 1},
-      {SQL_RESET_PARAMS, SQL_SUCCESS, 1},
-      {4, SQL_ERROR, 1},
-      {static_cast<SQLUSMALLINT>(-1), SQL_ERROR, 1},
+      {SQL_CLOSE, SQL_SUCCESS, 0, true},
+      {SQL_UNBIND, SQL_SUCCESS, 1, false},
+      {SQL_RESET_PARAMS, SQL_SUCCESS, 1, true},
+      {4, SQL_ERROR, 1, true},
+      {static_cast<SQLUSMALLINT>(-1), SQL_ERROR, 1, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.option);
@@ -85,6 +86,12 @@ TEST_F(CoreTest, FreeStmtOptions) {
     SQLHSTMT hstmt = allocStmt();
     auto *stmt = static_cast<STMT *>(hstmt);
     stmt->queryTemplate = static_cast<char *>(std::calloc(1, 16));
+    SQLLEN length = 0;
+    char target[8];
+    stmt->colValue[63] = target;
+    stmt->colLengthPtr[63] = &length;
+    stmt->colCType[63] = SQL_C_CHAR;
+    stmt->colValueMax[63] = sizeof target;
     // A pending error, which every accepted option clears.
     stmt->errorMsg = "[SQLPrepare] statement already in use";
     std::memcpy(stmt->sqlState, "24000", 6);
@@ -98,7 +105,12 @@ TEST_F(CoreTest, FreeStmtOptions) {
       EXPECT_EQ(error.state, "S1092");
       EXPECT_EQ(error.message, "[mSQL 2.x][SQLFreeStmt] invalid fOption specified");
     }
-    EXPECT_EQ(stmt->queryTemplate == nullptr, c.option == SQL_CLOSE);
+    EXPECT_NE(stmt->queryTemplate, nullptr);  // only dropping frees the prepared text
+    EXPECT_EQ(stmt->colValue[63] != nullptr, c.stillBound);
+    EXPECT_EQ(stmt->colLengthPtr[63] != nullptr, c.stillBound);
+    EXPECT_EQ(stmt->colValueMax[63] != 0, c.stillBound);
+    stmt->colValue[63] = nullptr;  // the target goes out of scope
+    stmt->colLengthPtr[63] = nullptr;
   }
 }
 
