@@ -384,9 +384,27 @@ def render_table(results, rows, times, load):
             fmt(r.get("instr_per_row"), "{:,.0f}"),
         ]) + " |")
 
-    lines += ["", "Targets:"]
+    lines += ["", "Versions: " + package_versions(), "", "Targets:"]
     lines += [target_line(*t) for t in targets(results)]
     return "\n".join(lines)
+
+
+VERSIONED_PACKAGES = (("unixODBC", "unixodbc"), ("psqlODBC", "odbc-postgresql"),
+                      ("PostgreSQL", "postgresql"), ("MariaDB Connector/ODBC", "odbc-mariadb"),
+                      ("MariaDB", "mariadb-server"), ("SQLite ODBC", "libsqliteodbc"),
+                      ("SQLite", "libsqlite3-0"))
+
+
+def package_versions():
+    """The Debian versions of the parts that are not ours."""
+    found = []
+    for label, package in VERSIONED_PACKAGES:
+        result = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        if result.returncode == 0 and result.stdout:
+            version = re.sub(r"^\d+:", "", result.stdout)  # no epoch
+            found.append(f"{label} {version}")
+    return ", ".join(found) or "unknown"
 
 
 def targets(results):
