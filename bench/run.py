@@ -16,7 +16,9 @@ Scenarios:
 Servers run on loopback out of a temporary directory, as the current user
 or, for root, as an unprivileged user; they are stopped at the end. Results
 are kept in <build>/bench-results.json, so a run without --peers still
-compares against the peers measured last.
+compares against the peers measured last. --callgrind counts the client's
+instructions in one bulk query (execute and fetch) and keeps each profile in
+<build>/bench-callgrind/<scenario>.out.
 
 The bulk figures are those of the best of --runs runs, the latencies the
 median and 99th percentile of --times queries; the load average at the start
@@ -270,6 +272,7 @@ def sqlite(tmp, rows):
 
 class Runner:
     def __init__(self, build, args):
+        self.build = build
         self.bench = os.path.join(build, "bin", "odbc_bench")
         self.args = args
 
@@ -313,14 +316,16 @@ class Runner:
         """Client instructions of one bulk query (execute and fetch) under
         callgrind; the count does not depend on timing, so it repeats."""
         log(f"{name}: bulk query under callgrind (slow)")
-        with tempfile.TemporaryDirectory() as out_dir:
-            out = os.path.join(out_dir, "callgrind.out")
-            self.odbc_bench(["--connect", connect, "--bulk", "--runs", "1"], env,
-                            prefix=["valgrind", "--tool=callgrind", "--quiet",
-                                    f"--callgrind-out-file={out}",
-                                    "--toggle-collect=kelpo_bench_measured_query"])
-            with open(out) as f:
-                text = f.read()
+        out_dir = os.path.join(self.build, "bench-callgrind")
+        os.makedirs(out_dir, exist_ok=True)
+        out = os.path.join(out_dir, f"{name}.out")
+        self.odbc_bench(["--connect", connect, "--bulk", "--runs", "1"], env,
+                        prefix=["valgrind", "--tool=callgrind", "--quiet",
+                                f"--callgrind-out-file={out}",
+                                "--toggle-collect=kelpo_bench_measured_query"])
+        log(f"{name}: profile in {out} (callgrind_annotate --inclusive=yes {out})")
+        with open(out) as f:
+            text = f.read()
         match = re.search(r"^(?:summary|totals): (\d+)", text, re.M)
         if not match:
             raise BenchError(f"{name}: no instruction count in the callgrind output")
