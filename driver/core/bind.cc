@@ -10,9 +10,6 @@ namespace {
 
 constexpr SQLSMALLINT kCharAlias = 16;  // taken like SQL_C_CHAR
 
-// Characters an integer's text may need: "-2147483648" and its NUL.
-constexpr SQLLEN kIntegerTextLength = 12;
-constexpr SQLLEN kRealTextLength = 32;
 
 const char *sqlTypeWord(int sqlType) {
   switch (sqlType) {
@@ -23,12 +20,13 @@ const char *sqlTypeWord(int sqlType) {
   }
 }
 
-// Bytes a character binding of a column of this SQL type needs.
-SQLLEN textLengthFor(int sqlType, int fieldLength) {
-  switch (sqlType) {
+// Bytes a character binding of a column needs: a character column's length;
+// a number's display size and a NUL ("-2147483648" needs 12).
+SQLLEN textLengthFor(const ColumnTypeInfo &type, int fieldLength) {
+  switch (type.sqlType) {
     case SQL_CHAR: return fieldLength;
-    case SQL_REAL: return kRealTextLength;
-    case SQL_INTEGER: return kIntegerTextLength;
+    case SQL_REAL:
+    case SQL_INTEGER: return type.displaySize + 1;
     default: return 0;
   }
 }
@@ -58,7 +56,8 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLIN
     return failWith(stmt, "SQLBindCol", "07005", "[SQLBindCol] column not available");
 
   int slot = icol - 1;
-  int sqlType = columnTypeInfo(field->type, field->length).sqlType;
+  ColumnTypeInfo type = columnTypeInfo(field->type, field->length);
+  int sqlType = type.sqlType;
   stmt->colSqlType[slot] = sqlType;
   TracePrintf(kTraceDetail, "[SQLBindCol] SQL data type = %s", sqlTypeWord(sqlType));
 
@@ -83,7 +82,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLIN
     case SQL_C_CHAR:
     case kCharAlias:
       TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_CHAR");
-      needed = textLengthFor(sqlType, field->length);
+      needed = textLengthFor(type, field->length);
       break;
     default:
       TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_UNKNOWN");

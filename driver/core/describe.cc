@@ -55,7 +55,7 @@ SQLLEN numericAttribute(SQLUSMALLINT code, const ResultHandle &result,
     case SQL_COLUMN_TYPE: return type.sqlType;
     case SQL_COLUMN_LENGTH: return field.length;
     case SQL_COLUMN_PRECISION: return type.precision;
-    case SQL_COLUMN_DISPLAY_SIZE: return type.precision;
+    case SQL_COLUMN_DISPLAY_SIZE: return type.displaySize;
     case SQL_COLUMN_NULLABLE: return (field.flags & FIELD_NOT_NULL) ? SQL_NO_NULLS : SQL_NULLABLE;
     case SQL_COLUMN_UNSIGNED: return type.isUnsigned;
     case SQL_COLUMN_UPDATABLE: return SQL_ATTR_READWRITE_UNKNOWN;

@@ -274,23 +274,37 @@ TEST_F(ExecuteTest, MarkersAreCountedAndDescribedAsText) {
   EXPECT_EQ(stmtError(stmt).state, "S1009");
 }
 
-TEST_F(ExecuteTest, PrepareOncePerStatement) {
+TEST_F(ExecuteTest, PreparedTextLivesUntilReplacedOrDropped) {
+  using kelpo::core_testing::column;
+  using kelpo::testing::FakeRow;
+  using kelpo::testing::resultSetReply;
+  FakeScript oneRow = resultSetReply({column("a", 1, 4)}, {FakeRow{"1"}});
+  connect({oneRow, oneRow, inserted()});
   SQLHSTMT stmt = allocStmt();
   EXPECT_EQ(SQLPrepare(stmt, nullptr, SQL_NTS), SQL_ERROR);
   EXPECT_EQ(stmtError(stmt).message, "[mSQL 2.x][SQLPrepare] NULL == szSqlStr");
+  // Without a result set a new text replaces the old one.
   EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT 1"), SQL_NTS), SQL_SUCCESS);
+  EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT a FROM t"), SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
+
+  // An open result set keeps the statement in use.
   EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT 2"), SQL_NTS), SQL_ERROR);
   EXPECT_EQ(stmtError(stmt).state, "24000");
   auto lines = traceLines(2, [&] {
     EXPECT_EQ(SQLExecDirect(stmt, sqlText("SELECT 2"), SQL_NTS), SQL_ERROR);
   });
   EXPECT_EQ(lines.back(), "< [mSQL 2.x][SQLExecDirect] SQL_??? (-1)");
+
+  // Closing releases the result and keeps the prepared text for another run.
   ASSERT_EQ(SQLFreeStmt(stmt, SQL_CLOSE), SQL_SUCCESS);
+  ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
+  ASSERT_EQ(SQLFreeStmt(stmt, SQL_CLOSE), SQL_SUCCESS);
+  EXPECT_EQ(SQLExecDirect(stmt, sqlText("DELETE FROM t WHERE a = 1 OR a = 2"), 13), SQL_SUCCESS);
+  EXPECT_EQ(queries(), (std::vector<std::string>{"3:SELECT a FROM t\n", "3:SELECT a FROM t\n",
+                                                 "3:DELETE FROM t\n"}));
   EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT 2"), 0), SQL_SUCCESS);
   EXPECT_STREQ(static_cast<STMT *>(stmt)->queryTemplate, "");
-  ASSERT_EQ(SQLFreeStmt(stmt, SQL_CLOSE), SQL_SUCCESS);
-  EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT 2 + 2"), 8), SQL_SUCCESS);
-  EXPECT_STREQ(static_cast<STMT *>(stmt)->queryTemplate, "SELECT 2");
 }
 
 TEST_F(ExecuteTest, ExecutionErrors) {

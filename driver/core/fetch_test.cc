@@ -104,7 +104,8 @@ TEST_F(FetchTest, ColumnAttributes) {
       {4, SQL_COLUMN_TYPE, 0, nullptr},
       {3, SQL_COLUMN_LENGTH, 8, nullptr},
       {1, SQL_COLUMN_PRECISION, 5, nullptr},
-      {3, SQL_COLUMN_DISPLAY_SIZE, 16, nullptr},
+      {1, SQL_COLUMN_DISPLAY_SIZE, 11, nullptr},  // what a text binding needs, less the NUL
+      {3, SQL_COLUMN_DISPLAY_SIZE, 31, nullptr},
       {5, SQL_COLUMN_DISPLAY_SIZE, 40, nullptr},
       {4, SQL_COLUMN_PRECISION, 0, nullptr},
       {1, SQL_COLUMN_SCALE, 0, nullptr},

@@ -17,7 +17,9 @@ SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlSt
   if (stmt == nullptr) return invalidHandle("SQLPrepare", "NULL == lpstmt");
   if (szSqlStr == nullptr)
     return failWith(stmt, "SQLPrepare", "S1009", "[SQLPrepare] NULL == szSqlStr");
-  if (stmt->queryTemplate != nullptr)
+  // A statement with an open result set is in use; one without (never
+  // executed, executed without rows, or closed) takes the new text.
+  if (stmt->queryTemplate != nullptr && stmt->result != nullptr)
     return failWith(stmt, "SQLPrepare", "24000", "[SQLPrepare] statement already in use");
 
   const char *text = reinterpret_cast<const char *>(szSqlStr);
@@ -30,6 +32,7 @@ SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlSt
   if (tmpl == nullptr)
     return failWith(stmt, "SQLPrepare", "S1001", "[SQLPrepare] memory allocation error");
   writeTemplate(sql, tmpl);
+  std::free(stmt->queryTemplate);
   stmt->queryTemplate = tmpl;
   return succeed("SQLPrepare");
 }
