@@ -29,9 +29,13 @@ int main(int argc, char **argv) {
     std::fputs(msqlsrv::kUsage, stdout);
     return 0;
   }
+  // A missing data directory is made (its parent must exist), so a first
+  // start needs no set-up.
   struct stat st;
+  if (::stat(options->dataDir.c_str(), &st) != 0) ::mkdir(options->dataDir.c_str(), 0755);
   if (::stat(options->dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "msqlsrv: data directory %s does not exist\n", options->dataDir.c_str());
+    std::fprintf(stderr, "msqlsrv: data directory %s is missing and cannot be made\n",
+                 options->dataDir.c_str());
     return 1;
   }
 

@@ -11,7 +11,7 @@ const char kUsage[] =
     "  --data-dir DIR   directory holding one SQLite file per database (required)\n"
     "  --port N         TCP port; default 1114 (protocol 2) or 4333 (protocol 1);\n"
     "                   0 picks a free port\n"
-    "  --bind ADDR      IPv4 address to listen on (default 127.0.0.1)\n"
+    "  --bind ADDR      IPv4 address or host name to listen on (default 127.0.0.1)\n"
     "  --protocol 2|1   mSQL 2.x protocol (level 22, default) or 1.x (level 6)\n"
     "  --admin USER     user allowed to create and drop databases, reload and\n"
     "                   shut down; repeatable (default: root and the user\n"

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -53,8 +54,17 @@ bool Server::listen(std::string &error) {
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(requestedPort_));
   if (::inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) != 1) {
-    error = "bad bind address " + address_;
-    return false;
+    // A host name such as "localhost": its first IPv4 address.
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(address_.c_str(), nullptr, &hints, &found) != 0 || !found) {
+      error = "bad bind address " + address_;
+      return false;
+    }
+    addr.sin_addr = reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr;
+    ::freeaddrinfo(found);
   }
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) {
@@ -72,6 +82,8 @@ bool Server::listen(std::string &error) {
   socklen_t size = sizeof addr;
   ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &size);
   port_ = ntohs(addr.sin_port);
+  char numeric[INET_ADDRSTRLEN];
+  if (::inet_ntop(AF_INET, &addr.sin_addr, numeric, sizeof numeric)) address_ = numeric;
   return true;
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 // Long enough for many writers in turn; a client waits rather than fails.
 constexpr int kBusyTimeoutMs = 30000;
+constexpr int kLargestValue = 1024 * 1024;
 
 struct StatementCloser {
   void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
@@ -178,6 +179,9 @@ std::unique_ptr<Database> Database::open(const std::string &dataDir, std::string
   // Clients reach only their own database file and only through the
   // statements mSQL has.
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  // No value larger than this can be sent back; a bigger one would only
+  // cost memory (randomblob(1e9), repeated a || a).
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLargestValue);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);

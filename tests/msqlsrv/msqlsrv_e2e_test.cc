@@ -211,6 +211,7 @@ TEST_F(MsqlsrvTest, ErrorsLeaveTheConnectionUsable) {
       {"PRAGMA journal_mode=DELETE", "Unsupported"},
       {"SELECT * FROM pragma_table_info('x')", "not authorized"},
       {"CREATE TABLE t (a INT", "incomplete input"},
+      {"SELECT length(randomblob(100000000))", "too big"},
   };
   for (const Case &c : sql) {
     Reply r = guest.query(c.payload);
