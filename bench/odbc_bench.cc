@@ -4,10 +4,13 @@
 //   odbc_bench --connect STR --exec SQL [--exec SQL ...]
 //   odbc_bench --connect STR --bulk  [--query SQL] [--runs N]
 //   odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]
+//              [--pair HOST:PORT]
 //   odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]
 //
 // --bulk runs the query --runs times (median and best reported); --small runs it
-// --times times and reports the median and 99th percentile latency.
+// --times times and reports the median and 99th percentile latency. With
+// --pair, each query is followed by one bare round trip to the replay server
+// there, so both figures see the same load on the machine.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,7 @@ int usage() {
                "usage: odbc_bench --connect STR --exec SQL [--exec SQL ...]\n"
                "       odbc_bench --connect STR --bulk  [--query SQL] [--runs N]\n"
                "       odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]\n"
+               "                  [--pair HOST:PORT]\n"
                "       odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]\n");
   return 2;
 }
@@ -83,8 +87,8 @@ bool parseOptions(int argc, char **argv, Options &options) {
     } else if (arg == "--exec") {
       if (!setMode(options, "exec")) return false;
       options.statements.push_back(argv[++i]);
-    } else if (arg == "--roundtrip") {
-      if (!setMode(options, "roundtrip")) return false;
+    } else if (arg == "--roundtrip" || arg == "--pair") {
+      if (arg == "--roundtrip" && !setMode(options, "roundtrip")) return false;
       std::string target = argv[++i];
       auto colon = target.rfind(':');
       if (colon == std::string::npos || !parseCount(target.c_str() + colon + 1,
@@ -150,25 +154,44 @@ int runBulk(OdbcStatement &statement, const Options &options) {
 }
 
 int runSmall(OdbcStatement &statement, const Options &options) {
-  std::vector<double> micros;
+  RoundTripClient pair;
+  const bool paired = !options.roundtripHost.empty();
+  if (paired && !pair.open(options.roundtripHost, options.roundtripPort)) return 1;
+  std::vector<double> micros, pairMicros;
   micros.reserve(static_cast<std::size_t>(options.times));
-  double cpu0 = 0;
+  pairMicros.reserve(paired ? static_cast<std::size_t>(options.times) : 0);
+  double cpu = 0;
   for (int i = 0; i < options.warmup + options.times; ++i) {
-    if (i == options.warmup) cpu0 = cpuSeconds();
+    const bool measured = i >= options.warmup;
     FetchTotals totals;
+    const double cpu0 = cpuSeconds();
     const double start = wallSeconds();
     if (!statement.queryAndFetch(options.query.c_str(), totals)) return 1;
-    if (i >= options.warmup) micros.push_back((wallSeconds() - start) * 1e6);
+    const double elapsed = wallSeconds() - start;
+    if (measured) {
+      micros.push_back(elapsed * 1e6);
+      cpu += cpuSeconds() - cpu0;
+    }
     if (totals.rows != 1) {
       std::fprintf(stderr, "odbc_bench: the small query gave %lld rows, not 1\n", totals.rows);
       return 1;
     }
+    if (paired) {
+      const double elapsed = pair.exchange();
+      if (elapsed < 0) return 1;
+      if (measured) pairMicros.push_back(elapsed);
+    }
   }
-  const double cpu = cpuSeconds() - cpu0;
   const LatencySummary summary = summarizeLatencies(micros);
-  std::printf("mode=small times=%d p50_us=%.2f p99_us=%.2f cpu_us_per_query=%.2f peak_rss_kb=%ld\n",
+  std::printf("mode=small times=%d p50_us=%.2f p99_us=%.2f cpu_us_per_query=%.2f peak_rss_kb=%ld",
               options.times, summary.medianMicros, summary.p99Micros,
               cpu * 1e6 / options.times, peakResidentKilobytes());
+  if (paired) {
+    const LatencySummary pairSummary = summarizeLatencies(pairMicros);
+    std::printf(" rt_p50_us=%.2f rt_p99_us=%.2f", pairSummary.medianMicros,
+                pairSummary.p99Micros);
+  }
+  std::printf("\n");
   return 0;
 }
 

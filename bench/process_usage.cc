@@ -3,6 +3,11 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace kelpo_bench {
 
 double wallSeconds() {
@@ -20,7 +25,27 @@ double cpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+long parseVmHwmKilobytes(std::string_view status) {
+  constexpr std::string_view key = "VmHWM:";
+  std::size_t at = status.find(key);
+  if (at == std::string_view::npos || (at > 0 && status[at - 1] != '\n')) return -1;
+  at += key.size();
+  while (at < status.size() && (status[at] == ' ' || status[at] == '\t')) ++at;
+  long kilobytes = -1;
+  auto [end, ec] = std::from_chars(status.data() + at, status.data() + status.size(), kilobytes);
+  if (ec != std::errc() || status.substr(static_cast<std::size_t>(end - status.data()), 3) != " kB")
+    return -1;
+  return kilobytes;
+}
+
+// ru_maxrss would carry the high-water mark of the image before exec (the
+// forking parent's), so the kernel's per-image figure is read instead.
 long peakResidentKilobytes() {
+  std::ifstream file("/proc/self/status");
+  const std::string status((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+  const long kilobytes = parseVmHwmKilobytes(status);
+  if (kilobytes >= 0) return kilobytes;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;

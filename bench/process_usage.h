@@ -1,10 +1,15 @@
 // Wall clock, CPU time and peak memory of this process.
 #pragma once
 
+#include <string_view>
+
 namespace kelpo_bench {
 
-double wallSeconds();         // monotonic
-double cpuSeconds();          // user + system, all threads
+double wallSeconds();          // monotonic
+double cpuSeconds();           // user + system, all threads
 long peakResidentKilobytes();  // high-water mark of the resident set
+
+// The "VmHWM:" figure of a /proc/<pid>/status text in kilobytes, or -1.
+long parseVmHwmKilobytes(std::string_view status);
 
 }  // namespace kelpo_bench

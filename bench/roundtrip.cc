@@ -17,103 +17,108 @@
 namespace kelpo_bench {
 namespace {
 
-class Connection {
- public:
-  ~Connection() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool open(const std::string &host, int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return false;
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    return fd_ >= 0 &&
-           ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-  }
-
-  bool send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
-  bool readPacket(std::string &payload) {
-    unsigned char header[4];
-    if (!readExact(reinterpret_cast<char *>(header), sizeof header)) return false;
-    auto length = decodePacketLength(header);
-    if (!length) return false;
-    payload.resize(*length);
-    return readExact(payload.data(), payload.size());
-  }
-
- private:
-  bool readExact(char *buffer, std::size_t size) {
-    while (size > 0) {
-      ssize_t n = ::recv(fd_, buffer, size, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      buffer += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  int fd_ = -1;
-};
-
-bool isErrorOrEnd(std::string_view payload, std::string_view number) {
-  return payload.substr(0, number.size() + 1) == std::string(number) + ":";
-}
-
-// Reads one whole query reply: the status line, then (for a result set)
-// rows up to the end marker and descriptions up to the next one.
-bool readQueryReply(Connection &connection, std::string &payload) {
-  if (!connection.readPacket(payload) || isErrorOrEnd(payload, "-1")) return false;
-  auto colon = payload.find(':');
-  if (colon == std::string::npos || std::atoi(payload.c_str() + colon + 1) <= 0) return true;
-  for (int sequence = 0; sequence < 2; ++sequence) {
-    do {
-      if (!connection.readPacket(payload) || isErrorOrEnd(payload, "-1")) return false;
-    } while (!isErrorOrEnd(payload, "-100"));
-  }
-  return true;
-}
-
 std::string packet(std::string_view payload) {
   std::string out;
   appendPacket(out, payload);
   return out;
 }
 
+// Does the payload's leading number equal `prefix` (given with its colon)?
+bool startsWith(std::string_view payload, std::string_view prefix) {
+  return payload.substr(0, prefix.size()) == prefix;
+}
+
 }  // namespace
 
-bool measureRoundTrips(const std::string &host, int port, int warmup, int times,
-                       std::vector<double> &micros) {
-  Connection connection;
-  std::string payload;
-  if (!connection.open(host, port) || !connection.readPacket(payload) ||
-      !connection.send(packet("x_bench\n")) || !connection.readPacket(payload) ||
-      !connection.send(packet("2:bench\n")) || !connection.readPacket(payload)) {
+RoundTripClient::~RoundTripClient() {
+  if (fd_ < 0) return;
+  send(packet("1:\n"));
+  ::close(fd_);
+}
+
+bool RoundTripClient::open(const std::string &host, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool ok =
+      ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1 &&
+      (fd_ = ::socket(AF_INET, SOCK_STREAM, 0)) >= 0 &&
+      ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+      readPacket() && send(packet("x_bench\n")) && readPacket() &&
+      send(packet("2:bench\n")) && readPacket();
+  if (!ok) {
     std::fprintf(stderr, "odbc_bench: cannot log in to %s:%d\n", host.c_str(), port);
     return false;
   }
-  const std::string request = packet(std::string("3:") + kSmallQuery + "\n");
+  request_ = packet(std::string("3:") + kSmallQuery + "\n");
+  return true;
+}
+
+double RoundTripClient::exchange() {
+  const double start = wallSeconds();
+  if (!send(request_) || !readQueryReply()) {
+    std::fprintf(stderr, "odbc_bench: the round trip failed\n");
+    return -1;
+  }
+  return (wallSeconds() - start) * 1e6;
+}
+
+bool RoundTripClient::send(const std::string &bytes) {
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    ssize_t n = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool RoundTripClient::readExact(char *buffer, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::recv(fd_, buffer, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool RoundTripClient::readPacket() {
+  unsigned char header[4];
+  if (!readExact(reinterpret_cast<char *>(header), sizeof header)) return false;
+  auto length = decodePacketLength(header);
+  if (!length) return false;
+  payload_.resize(*length);
+  return readExact(payload_.data(), payload_.size());
+}
+
+// The status line, then (for a result set) rows up to the end marker and
+// descriptions up to the next one.
+bool RoundTripClient::readQueryReply() {
+  if (!readPacket() || startsWith(payload_, "-1:")) return false;
+  auto colon = payload_.find(':');
+  if (colon == std::string::npos || std::atoi(payload_.c_str() + colon + 1) <= 0) return true;
+  for (int sequence = 0; sequence < 2; ++sequence) {
+    do {
+      if (!readPacket() || startsWith(payload_, "-1:")) return false;
+    } while (!startsWith(payload_, "-100:"));
+  }
+  return true;
+}
+
+bool measureRoundTrips(const std::string &host, int port, int warmup, int times,
+                       std::vector<double> &micros) {
+  RoundTripClient client;
+  if (!client.open(host, port)) return false;
   micros.clear();
   micros.reserve(static_cast<std::size_t>(times));
   for (int i = 0; i < warmup + times; ++i) {
-    const double start = wallSeconds();
-    if (!connection.send(request) || !readQueryReply(connection, payload)) {
-      std::fprintf(stderr, "odbc_bench: the round trip failed\n");
-      return false;
-    }
-    if (i >= warmup) micros.push_back((wallSeconds() - start) * 1e6);
+    const double elapsed = client.exchange();
+    if (elapsed < 0) return false;
+    if (i >= warmup) micros.push_back(elapsed);
   }
-  connection.send(packet("1:\n"));
   return true;
 }
 

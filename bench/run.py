@@ -9,7 +9,9 @@ Scenarios:
   kelpo-msqlsrv   the 2.x driver against msqlsrv
   kelpo-replay    the 2.x driver against a replay server that sends
                   pre-rendered reply bytes, so only the driver is measured
-  roundtrip       the small query's bytes over loopback TCP, no driver
+  roundtrip       the small query's bytes over loopback TCP, no driver; each
+                  scenario's small query is also paired, query by query, with
+                  such a round trip, and its ratio is taken against that
   postgresql, mariadb, sqlite   (with --peers) psqlODBC, MariaDB
                   Connector/ODBC and the SQLite ODBC driver on their servers
 
@@ -273,6 +275,9 @@ def sqlite(tmp, rows):
 class Runner:
     def __init__(self, build, args):
         self.build = build
+        # Each small query is paired with a bare round trip to the replay
+        # server, so that their ratio does not depend on when it was taken.
+        self.replay_port = None
         self.bench = os.path.join(build, "bin", "odbc_bench")
         self.args = args
 
@@ -299,8 +304,9 @@ class Runner:
             raise BenchError(f"{name}: fetched {bulk['rows']:.0f} rows (id sum "
                              f"{bulk['id_sum']:.0f}), expected {rows} ({expected_sum})")
         log(f"{name}: small query, {self.args.times} times")
+        pair = ["--pair", f"127.0.0.1:{self.replay_port}"] if self.replay_port else []
         small = self.odbc_bench(["--connect", connect, "--small", "--times",
-                                 str(self.args.times)], env)
+                                 str(self.args.times)] + pair, env)
         result = {
             "rows_per_s": bulk["best_rows_per_s"],
             "cpu_s": bulk["best_cpu_s"],
@@ -308,6 +314,8 @@ class Runner:
             "small_p50_us": small["p50_us"],
             "small_p99_us": small["p99_us"],
         }
+        if "rt_p50_us" in small:
+            result["paired_roundtrip_p50_us"] = small["rt_p50_us"]
         if self.args.callgrind:
             result["instr_per_row"] = self.instructions_per_row(name, connect, env)
         return result
@@ -361,14 +369,21 @@ def render_table(results, rows, times, load):
     fastest_small = min((r["small_p50_us"] for r in peers.values()), default=None)
     roundtrip = results.get("roundtrip", {}).get("small_p50_us")
 
+    def vs_roundtrip(r):
+        """A small query's p50 over the round trip taken beside it (else the
+        round trip scenario's)."""
+        base = r.get("paired_roundtrip_p50_us", roundtrip)
+        p50 = r.get("small_p50_us")
+        return p50 / base if p50 and base else None
+
     lines = [f"Kelpo benchmark, {now}: {rows:,} rows of (INT NOT NULL, CHAR(32), REAL) "
              f"fetched bound (best of the runs); small query {times:,} times; "
              f"{os.cpu_count()} CPUs, load average {load:.1f}.",
              "",
              "| scenario | rows/s | x fastest peer | client CPU s | peak RSS MB | "
-             "small p50 us | small p99 us | p50 x fastest peer | p50 x round trip | "
-             "instr/row |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+             "small p50 us | small p99 us | p50 x fastest peer | round trip p50 us (same time) | "
+             "p50 x round trip | instr/row |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for name in ("kelpo-msqlsrv", "kelpo-replay", *PEERS, "roundtrip"):
         r = results.get(name)
         if r is None:
@@ -385,12 +400,13 @@ def render_table(results, rows, times, load):
             fmt(p50, "{:.1f}"),
             fmt(r.get("small_p99_us"), "{:.1f}"),
             fmt(p50 / fastest_small if p50 and fastest_small else None, "{:.2f}"),
-            fmt(p50 / roundtrip if p50 and roundtrip else None, "{:.2f}"),
+            fmt(r.get("paired_roundtrip_p50_us"), "{:.1f}"),
+            fmt(vs_roundtrip(r), "{:.2f}"),
             fmt(r.get("instr_per_row"), "{:,.0f}"),
         ]) + " |")
 
     lines += ["", "Versions: " + package_versions(), "", "Targets:"]
-    lines += [target_line(*t) for t in targets(results)]
+    lines += [target_line(*t) for t in targets(results, vs_roundtrip)]
     return "\n".join(lines)
 
 
@@ -412,11 +428,10 @@ def package_versions():
     return ", ".join(found) or "unknown"
 
 
-def targets(results):
+def targets(results, vs_roundtrip):
     kelpo = results.get("kelpo-msqlsrv", {})
     replay = results.get("kelpo-replay", {})
     maria = results.get("mariadb", {}).get("rows_per_s")
-    roundtrip = results.get("roundtrip", {}).get("small_p50_us")
 
     def ratio(a, b):
         return a / b if a is not None and b else None
@@ -429,7 +444,7 @@ def targets(results):
     yield (f"<= {TARGET_INSTRUCTIONS_PER_ROW:,} client instructions per row (replay)",
            instr, "{:,.0f}", None if instr is None else instr <= TARGET_INSTRUCTIONS_PER_ROW)
     for name, r in (("replay", replay), ("msqlsrv", kelpo)):
-        small = ratio(r.get("small_p50_us"), roundtrip)
+        small = vs_roundtrip(r)
         yield (f"small query p50 <= {TARGET_SMALL_VS_ROUNDTRIP:g}x the bare round trip "
                f"({name})", small, "{:.2f}x",
                None if small is None else small <= TARGET_SMALL_VS_ROUNDTRIP)
@@ -480,7 +495,7 @@ def main():
     tmp = tempfile.mkdtemp(prefix="kelpo-bench-")
     os.chmod(tmp, 0o755)  # the unprivileged server user must reach its directories
     runner = Runner(build, args)
-    results, failures = {}, []
+    results, failures, cleanups = {}, [], []
     today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
 
     def attempt(name, body):
@@ -493,11 +508,20 @@ def main():
             log(f"{name} failed: {error}")
 
     try:
-        if "kelpo-replay" in wanted or "roundtrip" in wanted:
-            with replay_server(build, args.rows) as port:
-                attempt("kelpo-replay",
-                        lambda: runner.measure("kelpo-replay", *kelpo_scenario(build, tmp, port)))
-                attempt("roundtrip", lambda: runner.roundtrip(port))
+        # The replay server runs throughout: it is a scenario of its own and
+        # the partner of every small query's paired round trip.
+        stack = contextlib.ExitStack()
+        cleanups.append(stack.close)
+        try:
+            port = stack.enter_context(replay_server(build, args.rows))
+            runner.replay_port = port
+        except (BenchError, OSError) as error:
+            failures.append(f"replay server: {error}")
+            log(f"the replay server failed: {error}")
+        if runner.replay_port:
+            attempt("kelpo-replay",
+                    lambda: runner.measure("kelpo-replay", *kelpo_scenario(build, tmp, port)))
+            attempt("roundtrip", lambda: runner.roundtrip(port))
 
         def kelpo_msqlsrv():
             with msqlsrv(build, tmp, args.rows) as port:
@@ -513,6 +537,8 @@ def main():
         peer("mariadb", lambda: mariadb(tmp, user, args.rows))
         peer("sqlite", lambda: sqlite(tmp, args.rows))
     finally:
+        for cleanup in cleanups:
+            cleanup()
         if args.keep:
             log(f"kept {tmp}")
         else:
