@@ -1,7 +1,6 @@
 // SQLExecute and SQLExecDirect: the template is expanded with the current
 // parameter values into the environment's query buffer and sent.
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "diag.h"
@@ -73,12 +72,8 @@ SQLRETURN executeStatement(SQLHSTMT hstmt) {
   for (int i = 0; i < kMaxParams; ++i)
     if (stmt->paramLengthPtr[i] != nullptr) *stmt->paramLengthPtr[i] = stmt->paramLength[i];
 
-  // Bindings belong to one result; they are made again after each execution.
-  std::memset(stmt->colSqlType, 0, sizeof stmt->colSqlType);
-  std::memset(stmt->colCType, 0, sizeof stmt->colCType);
-  std::memset(stmt->colValue, 0, sizeof stmt->colValue);
-  std::memset(stmt->colLengthPtr, 0, sizeof stmt->colLengthPtr);
-  std::memset(stmt->colValueMax, 0, sizeof stmt->colValueMax);
+  // Column bindings stay for the next execution: clients bind once and
+  // execute again (SQLFreeStmt with SQL_UNBIND forgets them).
   return succeed("SQLExecute");
 }
 

@@ -308,11 +308,15 @@ TEST_F(FetchTest, FetchConvertsBoundColumns) {
   ASSERT_EQ(SQLRowCount(stmt, &rows), SQL_SUCCESS);
   EXPECT_EQ(rows, 3);
 
-  // A new execution clears the bindings.
+  // Bindings stay for the next execution, until SQL_UNBIND.
   ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
   id = 1234;
   ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
-  EXPECT_EQ(id, 1234);
+  EXPECT_EQ(id, 42);
+  ASSERT_EQ(SQLFreeStmt(stmt, SQL_UNBIND), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+  EXPECT_EQ(id, 42);
+  EXPECT_EQ(nameCell, 6);  // the second row's NULL did not reach the unbound cell
   struct GetDataError {
     SQLUSMALLINT icol;
     const char *state;
