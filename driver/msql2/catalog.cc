@@ -52,10 +52,12 @@ ResultHandle *msqlListTables(int sock) {
   return listRequest(sock, REQ_LIST_TABLES, "Table", {});
 }
 
+#ifndef KELPO_MSQL1
 ResultHandle *msqlListIndex(int sock, const char *table, const char *index) {
   msqlTrace(DEBUG_API, "msqlListIndex(%d,%s,%s)\n", sock, table ? table : "", index ? index : "");
   return listRequest(sock, REQ_LIST_INDEX, "Index", {textOrEmpty(table), textOrEmpty(index)});
 }
+#endif
 
 ResultHandle *msqlListFields(int sock, const char *table) {
   msqlTrace(DEBUG_API, "msqlListFields(%d,%s)\n", sock, table ? table : "");
@@ -97,6 +99,7 @@ int msqlReloadAcl(int sock) {
   return statusRequest(sock, REQ_RELOAD_ACL, {});
 }
 
+#ifndef KELPO_MSQL1
 int msqlGetServerStats(int sock) {
   msqlTrace(DEBUG_API, "msqlGetServerStats(%d)\n", sock);
   if (sendRequest(sock, REQ_SERVER_STATS, {}) != 0) return -1;
@@ -113,3 +116,4 @@ int msqlGetServerStats(int sock) {
   std::fflush(stdout);
   return 0;
 }
+#endif

@@ -50,6 +50,11 @@ void resetConfig() {
 
 using namespace msql;
 
+int msql::serverPort() {
+  if (!loaded) msqlLoadConfig(nullptr);
+  return msqlConfigInt("tcp_port");
+}
+
 int msqlLoadConfig(const char *path) {
   std::string file = path != nullptr && *path != '\0' ? std::string(path) : defaultConfigPath();
   loaded = true;

@@ -42,7 +42,7 @@ bool resolveHost(const char *host, in_addr *address) {
 
 bool connectTo(int sock, in_addr address, int port) {
   if (port <= 0 || port > 65535) {
-    errno = EINVAL;  // a port from the configuration that no socket can have
+    errno = EINVAL;  // a configured port that no socket can have
     return false;
   }
   sockaddr_in peer{};
@@ -98,9 +98,8 @@ int msqlOpenServer(const char *host, const char *user) {
     debugSwitchesRead = true;
     readDebugSwitches();
   }
-  if (!configLoaded()) msqlLoadConfig(nullptr);
   if (host == nullptr || *host == '\0') host = "localhost";
-  int port = msqlConfigInt("tcp_port");
+  int port = serverPort();
   storeText(hostText, std::string(host) + " via TCP/IP");
   msqlTrace(DEBUG_API, "Server name = %s.  Using TCP sock (%d)\n", host, port);
 

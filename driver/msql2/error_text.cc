@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "msql_internal.h"
+#include "profile.h"
 #include "reply.h"
 
 namespace msql {
@@ -27,6 +28,9 @@ void setErrorFromReply(std::string_view reply) {
 
 char *msqlCopyError(char *buf) {
   if (buf == nullptr) return msql::clientErrorText;
-  std::memcpy(buf, msql::clientErrorText, std::strlen(msql::clientErrorText) + 1);
+  size_t length = std::strlen(msql::clientErrorText) + 1;
+  std::memcpy(buf, msql::clientErrorText, length);
+  if (msql::profile::kCopyErrorClearsBuffer)
+    std::memset(buf + length, 0, sizeof msql::clientErrorText - length);
   return buf;
 }

@@ -1,4 +1,7 @@
-// Client library for mSQL 2.x servers (protocol level 22).
+// Client library for mSQL servers. Built twice from the same sources: for
+// mSQL 2.x servers (protocol level 22) and, with KELPO_MSQL1 defined, for
+// mSQL 1.x servers (protocol level 6), which lack the index list, the server
+// statistics and the configuration file.
 //
 // A connection is its socket descriptor. Every operation that talks to the
 // server returns -1 (or a null pointer) on failure and leaves the reason in
@@ -41,7 +44,11 @@ struct ResultHandle {
 
 // ---- Protocol constants --------------------------------------------------
 
+#ifdef KELPO_MSQL1
+constexpr int MSQL_PROTOCOL_LEVEL = 6;
+#else
 constexpr int MSQL_PROTOCOL_LEVEL = 22;
+#endif
 constexpr int MSQL_MAX_PAYLOAD = 32768;
 constexpr int MSQL_ERROR_TEXT_SIZE = 160;
 
@@ -56,8 +63,10 @@ enum MsqlRequest {
   REQ_DROP_DB = 8,
   REQ_RELOAD_ACL = 9,
   REQ_SHUTDOWN = 10,
+#ifndef KELPO_MSQL1
   REQ_LIST_INDEX = 11,
   REQ_SERVER_STATS = 12,
+#endif
 };
 
 constexpr int REPLY_ERROR = -1;
@@ -94,12 +103,16 @@ ResultHandle *msqlTakeResult();
 ResultHandle *msqlListDBs(int sock);
 ResultHandle *msqlListTables(int sock);
 ResultHandle *msqlListFields(int sock, const char *table);
+#ifndef KELPO_MSQL1
 ResultHandle *msqlListIndex(int sock, const char *table, const char *index);
+#endif
 int msqlCreateDB(int sock, const char *name);
 int msqlDropDB(int sock, const char *name);
 int msqlShutdown(int sock);
 int msqlReloadAcl(int sock);
+#ifndef KELPO_MSQL1
 int msqlGetServerStats(int sock);
+#endif
 
 // ---- Result walking ------------------------------------------------------
 
@@ -111,6 +124,8 @@ void msqlReleaseResult(ResultHandle *res);
 
 // ---- Configuration file (msql.conf) --------------------------------------
 
+#ifndef KELPO_MSQL1
 int msqlLoadConfig(const char *path);
 int msqlConfigInt(const char *name);
 const char *msqlConfigText(const char *name);
+#endif

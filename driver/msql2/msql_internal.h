@@ -101,10 +101,17 @@ FieldListEntry *newCatalogField(const char *name);
 
 void freePendingResult();
 
-// ---- Debug switches and configuration ---------------------------------------
+// ---- Debug switches and the server port -------------------------------------
 
 void readDebugSwitches();
+
+// The port msqlOpenServer connects to: msql.conf's tcp_port, loaded on first
+// use, in the 2.x library; 4333, the services entry and MSQL_TCP_PORT in the
+// 1.x library, which has no configuration file.
+int serverPort();
+#ifndef KELPO_MSQL1
 bool configLoaded();
+#endif
 
 // ---- Tests ------------------------------------------------------------------
 

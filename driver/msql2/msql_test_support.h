@@ -3,6 +3,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <stdlib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,16 +39,24 @@ class MsqlTest : public ::testing::Test {
         ::close(sock);
     }
     server_.reset();
+#ifdef KELPO_MSQL1
+    ::unsetenv("MSQL_TCP_PORT");
+#else
     config_.reset();
+#endif
     resetForTest();
   }
 
   // Starts a scripted server (one script per connection) and points the
-  // client's configuration at it.
+  // client at it: through msql.conf, or MSQL_TCP_PORT for the 1.x library.
   FakeServer &serve(std::vector<FakeScript> scripts) {
     server_ = std::make_unique<FakeServer>(std::move(scripts));
+#ifdef KELPO_MSQL1
+    ::setenv("MSQL_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
+#else
     config_ = std::make_unique<kelpo::testing::FakeClientConfig>(server_->port());
     msqlLoadConfig(config_->path().c_str());
+#endif
     return *server_;
   }
 
@@ -63,7 +72,9 @@ class MsqlTest : public ::testing::Test {
 
  private:
   std::unique_ptr<FakeServer> server_;
+#ifndef KELPO_MSQL1
   std::unique_ptr<kelpo::testing::FakeClientConfig> config_;
+#endif
   std::vector<int> opened_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "msql.h"
+#include "profile.h"
 
 namespace msql {
 
@@ -68,7 +69,7 @@ long formatLogin(char *out, size_t capacity, const char *user, const char *envUs
     writer.put("x_");
     writer.put(user);
   } else {
-    writer.put(envUser != nullptr ? envUser : "unknown");
+    writer.put(envUser != nullptr ? envUser : profile::kFallbackLogin);
   }
   writer.put("\n");
   return writer.result();

@@ -22,7 +22,8 @@ long formatRequest(char *out, size_t capacity, int code,
                    std::initializer_list<std::string_view> args);
 
 // The login packet: "x_<user>\n" for a caller's user name, otherwise the
-// login name of the process owner (`envUser`, or "unknown") and a newline.
+// login name of the process owner (`envUser`, or the library's fallback
+// name) and a newline.
 long formatLogin(char *out, size_t capacity, const char *user, const char *envUser);
 
 }  // namespace msql

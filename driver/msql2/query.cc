@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "msql_internal.h"
+#include "profile.h"
 #include "reply.h"
 #include "row_decode.h"
 
@@ -18,6 +19,10 @@ QueryDataRow *lastDescriptionRows;
 int lastColumnCount;
 
 const char kOutOfMemory[] = "Out of memory while storing the result";
+
+// What a successful msqlSendQuery returns: the count, where the library
+// passes one back.
+int querySuccess(int count) { return profile::kQueryReturnsCount ? count : 0; }
 
 // Builds a row from decoded values; null when memory runs out.
 QueryDataRow *storeRow(int width, const std::vector<std::optional<std::string_view>> &values) {
@@ -110,7 +115,7 @@ int msqlSendQuery(int sock, const char *text) {
   if (sendRequest(sock, REQ_QUERY, {text}) != 0) return -1;
   if (checkReply(sock) != 0) return -1;
   StatusLine status = parseStatusLine(lastPayload());
-  if (status.columns <= 0) return status.leading;
+  if (status.columns <= 0) return querySuccess(status.leading);
 
   // A result set follows: whatever an earlier query left is gone now.
   freePendingResult();
@@ -126,7 +131,7 @@ int msqlSendQuery(int sock, const char *text) {
   lastRows = rows.release();
   lastColumnCount = descriptions.count();
   lastDescriptionRows = descriptions.release();
-  return lastRowCount;
+  return querySuccess(lastRowCount);
 }
 
 ResultHandle *msqlTakeResult() {

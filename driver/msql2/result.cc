@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "msql_internal.h"
+#include "profile.h"
 #include "reply.h"
 
 namespace msql {
@@ -132,7 +133,7 @@ FieldListEntry *newCatalogField(const char *name) {
   field->table = copyText("mSQL Catalog");
   field->name = copyText(name);
   field->type = 2;
-  field->length = 35;
+  field->length = profile::kCatalogColumnLength;
   if (field->table == nullptr || field->name == nullptr) {
     freeFieldList(field);
     return nullptr;

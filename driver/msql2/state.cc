@@ -4,12 +4,16 @@
 namespace msql {
 
 void resetConnectionState();
+#ifndef KELPO_MSQL1
 void resetConfig();
+#endif
 
 void resetForTest() {
   freePendingResult();
   resetConnectionState();
+#ifndef KELPO_MSQL1
   resetConfig();
+#endif
   msqlDebugLevel = 0;
   clearError();
   failAllocationForTest(0);

@@ -1,0 +1,16 @@
+// Which port the 1.x client connects to, decided without touching the
+// system: the caller looks the services entry and the environment up.
+#pragma once
+
+#include <optional>
+
+namespace msql {
+
+constexpr int kDefaultServerPort = 4333;
+
+// 4333; the port of the services entry "msql"/tcp when there is one; the
+// value of MSQL_TCP_PORT, read as a decimal number, when the variable is set
+// (null when it is not), overriding both.
+int chooseServerPort(std::optional<int> servicesPort, const char *tcpPortVariable);
+
+}  // namespace msql
