@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "caller_text.h"
 #include "connection_string.h"
@@ -25,17 +27,19 @@ struct ConnectTexts {
   const char *alreadyConnected;
   const char *serverFailed;
   const char *databaseFailed;
+  const char *outOfMemory;
 };
 
 constexpr ConnectTexts kConnectTexts = {
     "SQLConnect", "[SQLConnect] invalid string or buffer length",
     "[SQLConnect] already connected", "[SQLConnect] can't connect to server",
-    "[SQLConnect] can't connect to database"};
+    "[SQLConnect] can't connect to database", "[SQLConnect] memory allocation failure"};
 
 constexpr ConnectTexts kDriverConnectTexts = {
     "SQLDriverConnect", "[SQLDriverConnect] invalid string or buffer length",
     "[SQLDriverConnect] already connected", "[SQLDriverConnect] can't connect to server",
-    "[SQLDriverConnect] can't connect to database"};
+    "[SQLDriverConnect] can't connect to database",
+    "[SQLDriverConnect] memory allocation failure"};
 
 // An ignored piece as the trace shows it: its value may be a password under
 // a keyword the driver does not know ("Pwd=", "PASSWORD="), so it is masked.
@@ -82,6 +86,34 @@ SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValue
   return succeed(texts.function);
 }
 
+// The connection string's part of SQLDriverConnect, after the checks.
+SQLRETURN driverConnect(DBC *dbc, std::string_view input, SQLCHAR *szConnStrOut,
+                        SQLSMALLINT cbConnStrOutMax, SQLSMALLINT *pcbConnStrOut) {
+  const ConnectTexts &texts = kDriverConnectTexts;
+  ConnectionString parsed = parseConnectionString(input);
+  for (const std::string &piece : parsed.unknownPieces)
+    TracePrintf(kTraceWarning, "[SQLDriverConnect] unknown input keyword '%s'",
+                withoutValue(piece).c_str());
+
+  // The input goes back unchanged, before the server is asked anything.
+  if (szConnStrOut != nullptr) {
+    const size_t length = input.size();
+    if (cbConnStrOutMax > 0) {
+      size_t stored = std::min(length, static_cast<size_t>(cbConnStrOutMax) - 1);
+      std::memmove(szConnStrOut, input.data(), stored);  // may be the same buffer
+      szConnStrOut[stored] = '\0';
+    }
+    if (pcbConnStrOut != nullptr)
+      *pcbConnStrOut = length < static_cast<size_t>(cbConnStrOutMax)
+                           ? static_cast<SQLSMALLINT>(length)
+                           : cbConnStrOutMax;
+  }
+
+  // hwnd and fDriverCompletion are not used: the driver never prompts.
+  traceValues(texts, parsed.values);
+  return openConnection(dbc, texts, parsed.values);
+}
+
 }  // namespace
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR *szDSN,
@@ -108,12 +140,16 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR *szDS
   if (!dsn.validLength || !uid.validLength || !authStr.validLength)
     return failWith(dbc, texts.function, "S1090", texts.badLength);
 
-  ConnectValues values;
-  if (dsn.given) values = splitDataSourceName(dsn.text);
-  if (uid.given) values.user = cutTo(uid.text, kUserLimit);
-  if (authStr.given) values.password = cutTo(authStr.text, kPasswordLimit);
-  traceValues(texts, values);
-  return openConnection(dbc, texts, values);
+  try {
+    ConnectValues values;
+    if (dsn.given) values = splitDataSourceName(dsn.text);
+    if (uid.given) values.user = cutTo(uid.text, kUserLimit);
+    if (authStr.given) values.password = cutTo(authStr.text, kPasswordLimit);
+    traceValues(texts, values);
+    return openConnection(dbc, texts, values);
+  } catch (const std::bad_alloc &) {
+    return failWith(dbc, texts.function, "S1001", texts.outOfMemory);
+  }
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDriverConnect(
@@ -143,28 +179,11 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDriverConnect(
   if (!input.validLength || (szConnStrOut != nullptr && cbConnStrOutMax < 0))
     return failWith(dbc, texts.function, "S1090", texts.badLength);
 
-  ConnectionString parsed = parseConnectionString(input.text);
-  for (const std::string &piece : parsed.unknownPieces)
-    TracePrintf(kTraceWarning, "[SQLDriverConnect] unknown input keyword '%s'",
-                withoutValue(piece).c_str());
-
-  // The input goes back unchanged, before the server is asked anything.
-  if (szConnStrOut != nullptr) {
-    const size_t length = input.text.size();
-    if (cbConnStrOutMax > 0) {
-      size_t stored = std::min(length, static_cast<size_t>(cbConnStrOutMax) - 1);
-      std::memmove(szConnStrOut, input.text.data(), stored);  // may be the same buffer
-      szConnStrOut[stored] = '\0';
-    }
-    if (pcbConnStrOut != nullptr)
-      *pcbConnStrOut = length < static_cast<size_t>(cbConnStrOutMax)
-                           ? static_cast<SQLSMALLINT>(length)
-                           : cbConnStrOutMax;
+  try {
+    return driverConnect(dbc, input.text, szConnStrOut, cbConnStrOutMax, pcbConnStrOut);
+  } catch (const std::bad_alloc &) {
+    return failWith(dbc, texts.function, "S1001", texts.outOfMemory);
   }
-
-  // hwnd and fDriverCompletion are not used: the driver never prompts.
-  traceValues(texts, parsed.values);
-  return openConnection(dbc, texts, parsed.values);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC, SQLCHAR *, SQLSMALLINT,

@@ -1,7 +1,6 @@
 // SQLError: hands out the pending error of a handle once, and clears it.
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "diag.h"
 #include "export.h"
@@ -35,29 +34,35 @@ SQLINTEGER nativeErrorOf(const char *sqlState) {
   return negative ? -value : value;
 }
 
+// Appends `text` to the caller's buffer as far as it fits, keeping room for
+// the terminating NUL.
+void appendCut(SQLCHAR *buffer, size_t capacity, size_t *used, const char *text) {
+  size_t length = std::min(std::strlen(text), capacity - 1 - *used);
+  std::memcpy(buffer + *used, text, length);
+  *used += length;
+}
+
 // Stores prefix, message and, when there is room, " (detail)" into the
 // caller's buffer of `capacity` bytes (capacity > 0), cut and terminated.
 // Returns the length to report.
 SQLSMALLINT storeMessage(const ErrorSource &source, SQLCHAR *buffer, SQLSMALLINT capacity) {
-  std::string text = kMessagePrefix;
-  text += source.message;
-  const size_t plainLength = text.size();
-  bool detailAppended = false;
-  if (source.detail != nullptr && source.detail[0] != '\0') {
-    size_t detailLength = std::strlen(source.detail);
-    if (plainLength + detailLength + 4 < static_cast<size_t>(capacity)) {
-      text += " (";
-      text += source.detail;
-      text += ")";
-      detailAppended = true;
-    }
+  const size_t plainLength = kPrefixLength + std::strlen(source.message);
+  const size_t detailLength = source.detail != nullptr ? std::strlen(source.detail) : 0;
+  const bool withDetail =
+      detailLength > 0 && plainLength + detailLength + 4 < static_cast<size_t>(capacity);
+
+  size_t used = 0;
+  appendCut(buffer, capacity, &used, kMessagePrefix);
+  appendCut(buffer, capacity, &used, source.message);
+  if (withDetail) {
+    appendCut(buffer, capacity, &used, " (");
+    appendCut(buffer, capacity, &used, source.detail);
+    appendCut(buffer, capacity, &used, ")");
   }
-  size_t stored = std::min(text.size(), static_cast<size_t>(capacity) - 1);
-  std::memcpy(buffer, text.data(), stored);
-  buffer[stored] = '\0';
+  buffer[used] = '\0';
 
   if (capacity <= kPrefixLength) return kPrefixLength;
-  return static_cast<SQLSMALLINT>(detailAppended ? text.size() : plainLength);
+  return static_cast<SQLSMALLINT>(withDetail ? plainLength + detailLength + 3 : plainLength);
 }
 
 }  // namespace
