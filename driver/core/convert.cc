@@ -18,8 +18,7 @@ bool parseNumber(const char *text, Number *value) {
   auto result = std::from_chars(text, text + std::strlen(text), parsed,
                                 std::chars_format::general);
   if (result.ptr == text) return false;
-  // Out of range: from_chars leaves `parsed` alone; take the infinity or
-  // zero that a formatted read would give.
+  // Out of range counts as no number: from_chars leaves `parsed` unset.
   if (result.ec == std::errc::result_out_of_range) return false;
   *value = negative ? -parsed : parsed;
   return true;

@@ -96,23 +96,3 @@ int countMarkers(const char *tmpl) {
   }
   return count;
 }
-
-bool expandTemplate(const char *tmpl, const MarkerWriter &writeMarker, QueryWriter &out) {
-  int marker = 0;
-  for (size_t i = 0; tmpl[i] != '\0' && !out.overflow(); ++i) {
-    char c = tmpl[i];
-    if (c == '%') {
-      // A percent sign outside a group is always the first of an escaped pair.
-      out.put('%');
-      if (tmpl[i + 1] == '%') ++i;
-      continue;
-    }
-    if (tmpl[i + 1] == '%' && isConversionChar(tmpl[i + 2]) && tmpl[i + 3] != '\0') {
-      if (!writeMarker(++marker, tmpl[i + 2], c, out)) return false;
-      i += 3;
-      continue;
-    }
-    out.put(c);
-  }
-  return true;
-}

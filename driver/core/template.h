@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 
 #include "query_writer.h"
@@ -29,11 +28,27 @@ int countMarkers(const char *tmpl);
 // -1 when there is none.
 long findMarkerGroup(const char *tmpl, int ipar);
 
-// Writes one marker group: the n-th (from 1), with its conversion character
-// and its opening character. Returns false to stop the expansion.
-using MarkerWriter = std::function<bool(int n, char conversion, char open, QueryWriter &)>;
-
 // Expands a template into `out`: "%%" gives "%", each marker group goes to
-// `writeMarker`, everything else is copied. False when `writeMarker` stopped
-// it; overflow is left in `out`.
-bool expandTemplate(const char *tmpl, const MarkerWriter &writeMarker, QueryWriter &out);
+// `writeMarker`(n, conversion, open, out) for the n-th group (from 1), which
+// writes the whole group and returns false to stop the expansion. False when
+// it was stopped; overflow is left in `out`.
+template <typename MarkerWriter>
+bool expandTemplate(const char *tmpl, const MarkerWriter &writeMarker, QueryWriter &out) {
+  int marker = 0;
+  for (size_t i = 0; tmpl[i] != '\0' && !out.overflow(); ++i) {
+    char c = tmpl[i];
+    if (c == '%') {
+      // A percent sign outside a group is always the first of an escaped pair.
+      out.put('%');
+      if (tmpl[i + 1] == '%') ++i;
+      continue;
+    }
+    if (tmpl[i + 1] == '%' && isConversionChar(tmpl[i + 2]) && tmpl[i + 3] != '\0') {
+      if (!writeMarker(++marker, tmpl[i + 2], c, out)) return false;
+      i += 3;
+      continue;
+    }
+    out.put(c);
+  }
+  return true;
+}
