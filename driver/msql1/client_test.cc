@@ -14,8 +14,6 @@ using namespace kelpo::testing;
 
 using Msql1ClientTest = MsqlTest;
 
-const char kGreeting[] = "0:6:1.0.16\n";
-
 FakeScript query(FakeScript reply) { return FakeScript{readPacket()} + reply; }
 
 // Restores USER and drops the variables a test sets, whatever it does.
@@ -42,7 +40,7 @@ TEST_F(Msql1ClientTest, LevelSixGreetingLogsInWithoutReadingAnyConfiguration) {
   ::setenv("VOZEVEZ_DEBUG", "msql_api", 1);
   // A 2.x client would say it cannot open this.
   ::setenv("KELPO_MSQL_CONF", "/nonexistent/msql.conf", 1);
-  serve({loginScript(kGreeting)});
+  serve({loginScript(kTestGreeting)});
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   int sock = open(nullptr, nullptr);
@@ -70,7 +68,7 @@ TEST_F(Msql1ClientTest, SendQueryAnswersZeroAndLeavesTheCountToTheResult) {
   std::vector<FakeColumn> columns = {{"t", "n", 1, 4}};
   std::vector<FakeRow> rows;
   for (int i = 1; i <= 5; ++i) rows.push_back({std::to_string(i)});
-  serve({loginScript(kGreeting) + query({sendPacket("1:\n")}) + query({sendPacket("3\n")}) +
+  serve({loginScript(kTestGreeting) + query({sendPacket("1:\n")}) + query({sendPacket("3\n")}) +
          query(resultSetReply(columns, rows)) + query({sendPacket("-1:No such table\n")})});
   int sock = open();
   ASSERT_GE(sock, 0);
@@ -89,7 +87,7 @@ TEST_F(Msql1ClientTest, SendQueryAnswersZeroAndLeavesTheCountToTheResult) {
 
 TEST_F(Msql1ClientTest, CatalogListsDescribeTheirColumnWithLength19) {
   FakeScript names = {sendPacket(rowPayload({"one"})), endOfData()};
-  serve({loginScript(kGreeting) + query(names) + query(names)});
+  serve({loginScript(kTestGreeting) + query(names) + query(names)});
   int sock = open();
   ASSERT_GE(sock, 0);
   for (ResultHandle *res : {msqlListDBs(sock), msqlListTables(sock)}) {
@@ -101,7 +99,7 @@ TEST_F(Msql1ClientTest, CatalogListsDescribeTheirColumnWithLength19) {
 }
 
 TEST_F(Msql1ClientTest, CopiedErrorTextLeavesNothingOfAnOlderTextBehind) {
-  serve({loginScript(kGreeting) + query({sendPacket("-1:Bad\n")})});
+  serve({loginScript(kTestGreeting) + query({sendPacket("-1:Bad\n")})});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "x"), -1);

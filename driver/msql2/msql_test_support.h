@@ -3,7 +3,6 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <stdlib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "fake_server.h"
 #include "msql.h"
 #include "msql_internal.h"
+#include "test_server_port.h"
 
 namespace msql {
 
@@ -39,24 +39,16 @@ class MsqlTest : public ::testing::Test {
         ::close(sock);
     }
     server_.reset();
-#ifdef KELPO_MSQL1
-    ::unsetenv("MSQL_TCP_PORT");
-#else
-    config_.reset();
-#endif
+    port_.reset();
     resetForTest();
   }
 
   // Starts a scripted server (one script per connection) and points the
-  // client at it: through msql.conf, or MSQL_TCP_PORT for the 1.x library.
+  // client at it.
   FakeServer &serve(std::vector<FakeScript> scripts) {
     server_ = std::make_unique<FakeServer>(std::move(scripts));
-#ifdef KELPO_MSQL1
-    ::setenv("MSQL_TCP_PORT", std::to_string(server_->port()).c_str(), 1);
-#else
-    config_ = std::make_unique<kelpo::testing::FakeClientConfig>(server_->port());
-    msqlLoadConfig(config_->path().c_str());
-#endif
+    port_.reset();  // one at a time: the 1.x port lives in the environment
+    port_ = std::make_unique<TestServerPort>(server_->port());
     return *server_;
   }
 
@@ -72,9 +64,7 @@ class MsqlTest : public ::testing::Test {
 
  private:
   std::unique_ptr<FakeServer> server_;
-#ifndef KELPO_MSQL1
-  std::unique_ptr<kelpo::testing::FakeClientConfig> config_;
-#endif
+  std::unique_ptr<TestServerPort> port_;
   std::vector<int> opened_;
 };
 
