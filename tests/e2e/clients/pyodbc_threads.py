@@ -18,7 +18,8 @@ def worker(n):
         cn = pyodbc.connect(connstr)
         cur = cn.cursor()
         for i in range(ROWS):
-            cur.execute("INSERT INTO load VALUES (?, ?, ?)", n, i, "thread %d row %d" % (n, i))
+            # A new text each time: re-executing is another test's business.
+            cur.execute("INSERT INTO load VALUES (%d, %d, 'thread %d row %d')" % (n, i, n, i))
         cur.execute("SELECT seq, note FROM load WHERE worker = ? ORDER BY seq", n)
         got = [tuple(r) for r in cur.fetchall()]
         want = [(i, "thread %d row %d" % (n, i)) for i in range(ROWS)]
