@@ -101,6 +101,18 @@ SourceColumn describeSource(sqlite3 *db, sqlite3_stmt *stmt, int column, int lev
   return source;
 }
 
+// match(pattern, value): the MATCH operator, which CLIKE is translated to.
+void caseBlindLike(sqlite3_context *context, int, sqlite3_value **args) {
+  const unsigned char *pattern = sqlite3_value_text(args[0]);
+  const unsigned char *value = sqlite3_value_text(args[1]);
+  if (!pattern || !value) {
+    sqlite3_result_null(context);
+    return;
+  }
+  sqlite3_result_int(context, sqlite3_strlike(reinterpret_cast<const char *>(pattern),
+                                              reinterpret_cast<const char *>(value), 0) == 0);
+}
+
 }  // namespace
 
 bool createDatabase(const std::string &dataDir, std::string_view name, std::string &error) {
@@ -197,6 +209,8 @@ std::unique_ptr<Database> Database::open(const std::string &dataDir, std::string
     sqlite3_close(db);
     return nullptr;
   }
+  sqlite3_create_function(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          caseBlindLike, nullptr, nullptr);
   std::unique_ptr<Database> database(new Database(db));
   sqlite3_set_authorizer(db, &Database::authorize, database.get());
   return database;

@@ -96,7 +96,11 @@ std::optional<Translation> translateQuery(std::string_view query, std::string &e
         out.parameters.push_back(token.text);
         break;
       case TokenKind::Word:
-        out.sql += isWord(token, "_ROWID") ? "rowid" : token.text;
+        // CLIKE, mSQL's case-blind LIKE, rides on SQLite's MATCH operator,
+        // which calls the match() function the session defines.
+        if (isWord(token, "_ROWID")) out.sql += "rowid";
+        else if (isWord(token, "CLIKE")) out.sql += "MATCH";
+        else out.sql += token.text;
         break;
       case TokenKind::Number:
       case TokenKind::Symbol:

@@ -34,6 +34,8 @@ TEST(TranslateQuery, LiteralsBecomeParameters) {
       {"select a from t /* x */ --y", "select a from t / * x * / - - y", {}},
       {"select count(*), max(a) from t where a < > 1 or b<=-2",
        "select count(*), max(a) from t where a < > 1 or b <= - 2", {}},
+      {"select a from t where a clike 'x%' and b not CLIKE 'y'",
+       "select a from t where a MATCH ? and b not MATCH ?", {"x%", "y"}},
       {"delete from t where a/2*3 >= 4", "delete from t where a / 2 * 3 >= 4", {}},
   };
   for (const Case &c : cases) {

@@ -77,9 +77,11 @@ TEST_F(MsqlsrvTest, EveryRequestAtLevel22) {
   EXPECT_EQ(r.descriptions[0][2], "1");
   EXPECT_EQ(r.descriptions[1][2], "4");
 
-  // LIKE is case-sensitive, as mSQL's is.
+  // LIKE is case-sensitive, as mSQL's is; CLIKE is not.
   r = c.query("SELECT id FROM people WHERE name LIKE 'a%'");
   EXPECT_TRUE(r.rows.empty());
+  r = c.query("SELECT id FROM people WHERE name CLIKE 'a%' OR name NOT CLIKE '%O%'");
+  EXPECT_EQ(r.rows, (std::vector<Row>{{"1"}})) << r.message;
 
   // A join, and a select with no rows still describes its columns.
   exec(c, "CREATE TABLE pets (owner INT, pet CHAR(10))");
