@@ -382,3 +382,69 @@ TEST_F(FetchTest, FetchAndBindTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+using kelpo::core_testing::column;
+using kelpo::core_testing::sqlText;
+using kelpo::testing::FakeColumn;
+using kelpo::testing::FakeRow;
+
+TEST_F(FetchTest, SixtyFourColumnsAtMost) {
+  std::vector<FakeColumn> columns;
+  FakeRow row;
+  for (int i = 1; i <= 65; ++i) {
+    columns.push_back(column(("c" + std::to_string(i)).c_str(), 1, 4));
+    row.push_back(std::to_string(i));
+  }
+  connect({resultSetReply(columns, {row})});
+  SQLHSTMT stmt = allocStmt();
+  ASSERT_EQ(SQLExecDirect(stmt, sqlText("SELECT * FROM wide"), SQL_NTS), SQL_SUCCESS);
+  int32_t last = 0, beyond = 0;
+  ASSERT_EQ(SQLBindCol(stmt, 64, SQL_C_LONG, &last, 0, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(SQLBindCol(stmt, 65, SQL_C_LONG, &beyond, 0, nullptr), SQL_ERROR);
+  EXPECT_EQ(stmtError(stmt).state, "S1002");
+  ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+  EXPECT_EQ(last, 64);
+  EXPECT_EQ(SQLGetData(stmt, 64, SQL_C_LONG, &beyond, 0, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(beyond, 64);
+  EXPECT_EQ(SQLGetData(stmt, 65, SQL_C_LONG, &beyond, 0, nullptr), SQL_ERROR);
+  EXPECT_EQ(stmtError(stmt).state, "S1002");
+}
+
+// A row with fewer values than the result has descriptions is never read
+// past its end.
+TEST_F(FetchTest, NarrowRowIsNotReadPastItsEnd) {
+  ResultHandle *result = msql::newResultHandle();
+  ASSERT_NE(result, nullptr);
+  result->rows = result->rowCursor = msql::newRow(1);
+  result->rows->values[0] = msql::copyText("5");
+  result->numRows = 1;
+  FieldListEntry **link = &result->fields;
+  for (const char *name : {"a", "b"}) {
+    auto *field = static_cast<FieldListEntry *>(msql::allocRecord(sizeof(FieldListEntry)));
+    field->name = msql::copyText(name);
+    field->type = 1;
+    field->length = 4;
+    *link = field;
+    link = &field->next;
+  }
+  result->fieldCursor = result->fields;
+  result->numFields = 2;
+
+  SQLHSTMT hstmt = allocStmt();
+  auto *stmt = static_cast<STMT *>(hstmt);
+  ASSERT_EQ(SQLPrepare(hstmt, sqlText("SELECT a, b FROM t"), SQL_NTS), SQL_SUCCESS);
+  stmt->result = result;
+  int32_t a = 0, b = -1;
+  ASSERT_EQ(SQLBindCol(hstmt, 1, SQL_C_LONG, &a, 0, nullptr), SQL_SUCCESS);
+  ASSERT_EQ(SQLBindCol(hstmt, 2, SQL_C_LONG, &b, 0, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(SQLFetch(hstmt), SQL_ERROR);
+  EXPECT_EQ(stmtError(hstmt).state, "22005");
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, -1);
+  EXPECT_EQ(SQLGetData(hstmt, 2, SQL_C_LONG, &b, 0, nullptr), SQL_ERROR);
+  EXPECT_EQ(stmtError(hstmt).state, "07005");
+}
+
+}  // namespace
