@@ -357,6 +357,17 @@ TEST_F(MsqlsrvTest, DataSurvivesRestart) {
   ASSERT_EQ(c.request("2:keep\n"), "-100:\n");
   Reply r = c.query("SELECT count(*), sum(a) FROM k");
   EXPECT_EQ(r.rows, (std::vector<Row>{{"100", "4950"}}));
+
+  // A statement that was answered is kept even when the server is killed.
+  exec(c, "DELETE FROM k WHERE a >= 50", "50\n");
+  exec(c, "INSERT INTO k VALUES (1000, 'last')");
+  server_->kill();
+  start();
+  WireClient after;
+  ASSERT_TRUE(after.open(server_->port(), kAdminLogin));
+  ASSERT_EQ(after.request("2:keep\n"), "-100:\n");
+  r = after.query("SELECT count(*), sum(a) FROM k");
+  EXPECT_EQ(r.rows, (std::vector<Row>{{"51", "2225"}}));
 }
 
 }  // namespace

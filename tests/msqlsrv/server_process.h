@@ -34,6 +34,8 @@ class ServerProcess {
   const std::string &listeningLine() const { return line_; }
   // Sends SIGTERM and returns the exit status (or -1).
   int stop();
+  // Ends the process with SIGKILL, as a crash would.
+  void kill();
   // Waits up to `ms` for the process to end by itself; its status, or -1.
   int waitExit(int ms);
 

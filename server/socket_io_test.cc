@@ -1,0 +1,83 @@
+#include "socket_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+namespace msqlsrv {
+namespace {
+
+class SocketPair : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
+  void TearDown() override {
+    for (int fd : fds_) if (fd >= 0) ::close(fd);
+  }
+  void push(const std::string &bytes) {
+    ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  static std::string header(uint32_t n) {
+    return {char(n & 0xff), char((n >> 8) & 0xff), char((n >> 16) & 0xff), char(n >> 24)};
+  }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(SocketPair, ReaderSkipsOversizeAndStaysInStep) {
+  PacketReader reader(fds_[0]);
+  std::string payload;
+  std::thread writer([&] {
+    push(header(32769) + std::string(32769, 'x'));
+    push(header(32768) + std::string(32768, 'y'));
+    push(header(0));
+    push(header(3) + "1:\n");
+    push(header(0xffffffffu));
+  });
+  EXPECT_EQ(reader.read(payload), ReadStatus::TooLarge);
+  EXPECT_EQ(reader.read(payload), ReadStatus::Ok);
+  EXPECT_EQ(payload, std::string(32768, 'y'));
+  EXPECT_EQ(reader.read(payload), ReadStatus::Ok);
+  EXPECT_EQ(payload, "");
+  EXPECT_EQ(reader.read(payload), ReadStatus::Ok);
+  EXPECT_EQ(payload, "1:\n");
+  EXPECT_EQ(reader.read(payload), ReadStatus::BadLength);
+  writer.join();
+  push(header(10) + "short");
+  ::close(fds_[1]);
+  fds_[1] = -1;
+  EXPECT_EQ(reader.read(payload), ReadStatus::Closed);
+}
+
+TEST_F(SocketPair, WriterDropsAPacketOverTheLimit) {
+  PacketWriter writer(fds_[0]);
+  writer.packet("1:2\n");
+  std::size_t mark = writer.begin();
+  writer.buffer().append(32769, 'z');
+  EXPECT_FALSE(writer.finish(mark));
+  mark = writer.begin();
+  writer.buffer().append(32768, 'z');
+  EXPECT_TRUE(writer.finish(mark));
+  EXPECT_TRUE(writer.flush());
+  ::shutdown(fds_[0], SHUT_WR);
+
+  std::string received;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(fds_[1], chunk, sizeof chunk)) > 0;) received.append(chunk, n);
+  EXPECT_EQ(received, header(4) + "1:2\n" + header(32768) + std::string(32768, 'z'));
+}
+
+TEST_F(SocketPair, WriterFailsQuietlyOnAClosedPeer) {
+  PacketWriter writer(fds_[0]);
+  ::close(fds_[1]);
+  fds_[1] = -1;
+  writer.packet("-100:\n");
+  EXPECT_FALSE(writer.flush());
+  EXPECT_TRUE(writer.failed());
+  writer.packet("more");
+  EXPECT_FALSE(writer.flush());
+}
+
+}  // namespace
+}  // namespace msqlsrv
