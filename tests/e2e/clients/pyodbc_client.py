@@ -96,6 +96,10 @@ step("commit", commit)
 step("by id again", lambda: by_id(1))
 missing_table()
 step("select", lambda: select_all("final: "))
+# A cursor still holding a result when the connection closes: pyodbc and the
+# driver manager leave it to the disconnect, which must not leak it.
+left_open = cn.cursor()
+step("left open", lambda: left_open.execute(ALL))
 cur.close()
 cn.close()
 print("closed")

@@ -25,19 +25,22 @@ def worker(n):
         want = [(i, "thread %d row %d" % (n, i)) for i in range(ROWS)]
         if got != want:
             failures.append("thread %d read back %r" % (n, got))
+        cur.close()
         cn.close()
     except pyodbc.Error as e:
         failures.append("thread %d: %s" % (n, e))
 
 
 setup = pyodbc.connect(connstr)
-setup.cursor().execute("CREATE TABLE load (worker INT, seq INT, note CHAR(40))")
+cur = setup.cursor()
+cur.execute("CREATE TABLE load (worker INT, seq INT, note CHAR(40))")
 threads = [threading.Thread(target=worker, args=(n,)) for n in range(THREADS)]
 for t in threads:
     t.start()
 for t in threads:
     t.join()
-count = setup.cursor().execute("SELECT worker FROM load").fetchall()
+count = cur.execute("SELECT worker FROM load").fetchall()
+cur.close()
 setup.close()
 for f in failures:
     print(f)
