@@ -283,6 +283,8 @@ TEST_F(ExecuteTest, PreparedTextLivesUntilReplacedOrDropped) {
   SQLHSTMT stmt = allocStmt();
   EXPECT_EQ(SQLPrepare(stmt, nullptr, SQL_NTS), SQL_ERROR);
   EXPECT_EQ(stmtError(stmt).message, "[mSQL 2.x][SQLPrepare] NULL == szSqlStr");
+  EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT 1"), -5), SQL_ERROR);
+  EXPECT_EQ(stmtError(stmt).state, "S1090");
   // Without a result set a new text replaces the old one.
   EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT 1"), SQL_NTS), SQL_SUCCESS);
   EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT a FROM t"), SQL_NTS), SQL_SUCCESS);

@@ -17,6 +17,8 @@ SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlSt
   if (stmt == nullptr) return invalidHandle("SQLPrepare", "NULL == lpstmt");
   if (szSqlStr == nullptr)
     return failWith(stmt, "SQLPrepare", "S1009", "[SQLPrepare] NULL == szSqlStr");
+  if (cbSqlStr < 0 && cbSqlStr != SQL_NTS)
+    return failWith(stmt, "SQLPrepare", "S1090", "[SQLPrepare] invalid string or buffer length");
   // A statement with an open result set is in use; one without (never
   // executed, executed without rows, or closed) takes the new text.
   if (stmt->queryTemplate != nullptr && stmt->result != nullptr)
@@ -25,7 +27,7 @@ SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlSt
   const char *text = reinterpret_cast<const char *>(szSqlStr);
   size_t length = 0;
   if (cbSqlStr == SQL_NTS) length = std::strlen(text);
-  else if (cbSqlStr > 0) length = strnlen(text, static_cast<size_t>(cbSqlStr));
+  else length = strnlen(text, static_cast<size_t>(cbSqlStr));
   std::string_view sql(text, length);
 
   auto *tmpl = static_cast<char *>(std::calloc(templateSize(sql), 1));
