@@ -85,7 +85,14 @@ CLIENTS = {
                 no_sanitizer="php loads extensions with RTLD_DEEPBIND"),
     "iodbctest": dict(argv=["iodbctest", "DSN={dsn_nouser};UID={user}"],
                       stdin="iodbctest.sql", manager="iodbc", trace=DRIVER_CONNECT_TRACE),
-    # Our own program: the server dies while a result is on its way.
+    # Our own programs. Parameters bound both ways through either manager:
+    "params_unixodbc": dict(argv=["{program}", "libodbc.so.2", "{dsn}"], expected="params",
+                            manager="unixodbc", trace=CONNECT_TRACE),
+    "params_iodbc": dict(argv=["{program}", "libiodbc.so.2", "{dsn}"], expected="params",
+                         manager="iodbc", trace=CONNECT_TRACE,
+                         probe=["/usr/bin/python3", "-c",
+                                "import ctypes; ctypes.CDLL('libiodbc.so.2')"]),
+    # The server dies while a result is on its way.
     "gone_away": dict(argv=["{program}", "{dsn}"], manager="unixodbc",
                       cut=dict(marker=b"cut_here", after=2048), trace=CONNECT_TRACE),
 }
@@ -429,7 +436,9 @@ def client_env(base, workdir, conf_dir, spec, asan_runtime, msql_conf):
 
 
 def build_problem(args):
-    for path in (args.driver, args.server, args.odbcinst):
+    for path in (args.driver, args.server, args.odbcinst, args.program):
+        if path is None:
+            continue
         if not os.path.exists(path):
             return "%s does not exist (build it first)" % path
     with open(args.odbcinst) as f:
@@ -574,7 +583,10 @@ def run(args):
             print("==== msqlsrv log ====\n" + server.log_text())
         print("(work directory kept: %s)" % workdir)
         return 1
-    shutil.rmtree(workdir, ignore_errors=True)
+    if args.keep:
+        log("work directory kept: %s" % workdir)
+    else:
+        shutil.rmtree(workdir, ignore_errors=True)
     log("%s passed" % args.client)
     return 0
 
@@ -589,6 +601,8 @@ def main():
     p.add_argument("--asan-runtime", help="preload this run-time into the client")
     p.add_argument("--wrapper", default="",
                    help="command put in front of the client, e.g. 'valgrind -q'")
+    p.add_argument("--keep", action="store_true",
+                   help="keep the work directory (client output, trace, server log)")
     p.add_argument("--timeout", type=int, default=120)
     p.add_argument("--max-lines", type=int, default=400,
                    help="standard error lines shown on failure")
