@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "bench_rows.h"
@@ -74,24 +75,32 @@ bool RoundTripClient::send(const std::string &bytes) {
   return true;
 }
 
-bool RoundTripClient::readExact(char *buffer, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::recv(fd_, buffer, size, 0);
+// Reads whatever has arrived, up to the buffer's room, so that a reply
+// sent in one piece costs one receive.
+bool RoundTripClient::fill(std::size_t wanted) {
+  if (start_ == end_) {
+    start_ = end_ = 0;
+  } else if (start_ + wanted > buffer_.size()) {
+    std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+  }
+  while (end_ - start_ < wanted) {
+    ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    buffer += n;
-    size -= static_cast<std::size_t>(n);
+    end_ += static_cast<std::size_t>(n);
   }
   return true;
 }
 
 bool RoundTripClient::readPacket() {
-  unsigned char header[4];
-  if (!readExact(reinterpret_cast<char *>(header), sizeof header)) return false;
-  auto length = decodePacketLength(header);
-  if (!length) return false;
-  payload_.resize(*length);
-  return readExact(payload_.data(), payload_.size());
+  if (!fill(4)) return false;
+  auto length = decodePacketLength(reinterpret_cast<const unsigned char *>(&buffer_[start_]));
+  if (!length || !fill(4 + *length)) return false;
+  payload_ = std::string_view(buffer_.data() + start_ + 4, *length);
+  start_ += 4 + *length;
+  return true;
 }
 
 // The status line, then (for a result set) rows up to the end marker and
@@ -99,7 +108,10 @@ bool RoundTripClient::readPacket() {
 bool RoundTripClient::readQueryReply() {
   if (!readPacket() || startsWith(payload_, "-1:")) return false;
   auto colon = payload_.find(':');
-  if (colon == std::string::npos || std::atoi(payload_.c_str() + colon + 1) <= 0) return true;
+  int columns = 0;
+  if (colon != std::string_view::npos)
+    std::from_chars(payload_.data() + colon + 1, payload_.data() + payload_.size(), columns);
+  if (columns <= 0) return true;
   for (int sequence = 0; sequence < 2; ++sequence) {
     do {
       if (!readPacket() || startsWith(payload_, "-1:")) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelpo_bench {
@@ -21,13 +22,19 @@ class RoundTripClient {
   double exchange();
 
  private:
+  // Room for a whole packet even when the previous one ends near the end.
+  static constexpr std::size_t kBufferSize = 2 * (4 + 32768);
+
   bool send(const std::string &bytes);
+  bool fill(std::size_t wanted);
   bool readPacket();
-  bool readExact(char *buffer, std::size_t size);
   bool readQueryReply();
 
   int fd_ = -1;
-  std::string payload_;
+  std::vector<char> buffer_ = std::vector<char>(kBufferSize);
+  std::size_t start_ = 0;      // unread bytes are [start_, end_)
+  std::size_t end_ = 0;
+  std::string_view payload_;   // the last packet read, inside buffer_
   std::string request_;
 };
 

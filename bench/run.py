@@ -313,6 +313,7 @@ class Runner:
             "peak_rss_mb": bulk["peak_rss_kb"] / 1024,
             "small_p50_us": small["p50_us"],
             "small_p99_us": small["p99_us"],
+            "small_cpu_us": small["cpu_us_per_query"],
         }
         if "rt_p50_us" in small:
             result["paired_roundtrip_p50_us"] = small["rt_p50_us"]
@@ -381,9 +382,9 @@ def render_table(results, rows, times, load):
              f"{os.cpu_count()} CPUs, load average {load:.1f}.",
              "",
              "| scenario | rows/s | x fastest peer | client CPU s | peak RSS MB | "
-             "small p50 us | small p99 us | p50 x fastest peer | round trip p50 us (same time) | "
+             "small p50 us | small p99 us | small client CPU us | p50 x fastest peer | round trip p50 us (same time) | "
              "p50 x round trip | instr/row |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for name in ("kelpo-msqlsrv", "kelpo-replay", *PEERS, "roundtrip"):
         r = results.get(name)
         if r is None:
@@ -399,6 +400,7 @@ def render_table(results, rows, times, load):
             fmt(r.get("peak_rss_mb"), "{:.1f}"),
             fmt(p50, "{:.1f}"),
             fmt(r.get("small_p99_us"), "{:.1f}"),
+            fmt(r.get("small_cpu_us"), "{:.1f}"),
             fmt(p50 / fastest_small if p50 and fastest_small else None, "{:.2f}"),
             fmt(r.get("paired_roundtrip_p50_us"), "{:.1f}"),
             fmt(vs_roundtrip(r), "{:.2f}"),
