@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "database_files.h"
 #include "reply.h"
 #include "request.h"
 #include "session.h"

@@ -34,11 +34,6 @@ class ResultSink {
   virtual void end(const std::vector<ColumnDescription> &columns) = 0;
 };
 
-// Creating, dropping and listing database files.
-bool createDatabase(const std::string &dataDir, std::string_view name, std::string &error);
-bool dropDatabase(const std::string &dataDir, std::string_view name, std::string &error);
-std::vector<std::string> listDatabases(const std::string &dataDir);
-
 class Database {
  public:
   // Opens an existing database; nothing (and `error`) when it does not exist.
