@@ -43,10 +43,9 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-BULK_QUERY = "SELECT id, name, value FROM t"
-SMALL_QUERY = "SELECT id FROM t WHERE id = 1"
 ODBC_DIR = "/usr/lib/x86_64-linux-gnu/odbc"
 PEERS = ("postgresql", "mariadb", "sqlite")
 
@@ -103,13 +102,15 @@ def run(command, **kwargs):
 
 
 def read_listening_port(process, pattern, what):
-    """Reads the server's first lines until one names its port."""
+    """Reads the server's first lines until one names its port; whatever it
+    writes after that is read and dropped, so a full pipe never stalls it."""
     while True:
         line = process.stdout.readline()
         if not line:
             raise BenchError(f"{what} exited before it listened")
         match = re.search(pattern, line)
         if match:
+            threading.Thread(target=process.stdout.read, daemon=True).start()
             return int(match.group(1))
 
 
