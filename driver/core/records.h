@@ -50,7 +50,9 @@ struct STMT {
   char *msqlErrorText;          // the owning connection's detail text
   ResultHandle *result;         // owned; null when none
   char **currentRow;            // values of the row last fetched
-  int32_t rowCount;
+#ifndef KELPO_MSQL1
+  int32_t rowCount;             // what the query call returned (1.x returns no count)
+#endif
 
   int32_t colSqlType[kMaxColumns];
   int32_t colCType[kMaxColumns];

@@ -9,6 +9,7 @@
 #include "core_test_support.h"
 #include "fake_server.h"
 #include "msql_internal.h"
+#include "test_server_port.h"
 
 namespace kelpo::core_testing {
 
@@ -29,20 +30,20 @@ class StatementTest : public CoreTest {
   void TearDown() override {
     CoreTest::TearDown();
     server_.reset();
-    config_.reset();
+    port_.reset();
     msql::resetForTest();
   }
 
   // Connects to a server that reads one query per reply and sends the
   // reply's packets.
   void connect(const std::vector<testing::FakeScript> &replies) {
-    testing::FakeScript script = testing::loginScript() +
+    testing::FakeScript script = testing::loginScript(msql::kTestGreeting) +
                                  testing::FakeScript{testing::readPacket(), testing::sendPacket("-100:\n")};
     for (const testing::FakeScript &reply : replies)
       script = script + testing::FakeScript{testing::readPacket()} + reply;
     server_ = std::make_unique<testing::FakeServer>(std::vector<testing::FakeScript>{script});
-    config_ = std::make_unique<testing::FakeClientConfig>(server_->port());
-    ASSERT_EQ(msqlLoadConfig(config_->path().c_str()), 0);
+    port_ = std::make_unique<msql::TestServerPort>(server_->port());
+    ASSERT_TRUE(port_->loaded());
     ASSERT_EQ(SQLConnect(hdbc_, sqlText("joe.test@127.0.0.1"), SQL_NTS, nullptr, 0, nullptr, 0),
               SQL_SUCCESS);
   }
@@ -63,7 +64,7 @@ class StatementTest : public CoreTest {
 
  private:
   std::unique_ptr<testing::FakeServer> server_;
-  std::unique_ptr<testing::FakeClientConfig> config_;
+  std::unique_ptr<msql::TestServerPort> port_;
 };
 
 }  // namespace kelpo::core_testing

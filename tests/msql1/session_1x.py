@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""The 1.x driver end to end: msqlsrv speaking protocol level 6, the driver
+registered with unixODBC in a private configuration from the build tree's
+odbcinst.ini, then isql (and sqlpeek, when given) run a short session
+through it.
+
+Checked: isql's transcript (tests/msql1/isql.out); every trace line is
+tagged "mSQL 1.x" and SQLError texts begin with "[mSQL 1.x]"; the port
+comes from MSQL_TCP_PORT (no msql.conf exists); sqlpeek sees a row count of
+0 after an insert, the row count after a select, and the real column as
+REAL with precision 16. Nothing under /etc or $HOME is used.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DRIVER_NAME = "Kelpo mSQL 1.x"
+DATABASE = "olddb"
+ADMIN = "kelpo"
+DSN = "joe.%s@127.0.0.1" % DATABASE  # user "." database "@" host
+TRACE_LINE = re.compile(r"^[ +o>!<] \[")
+OUR_TRACE_LINE = re.compile(r"^[ +o>!<] \[mSQL 1\.x\]")
+
+ISQL_INPUT = """CREATE TABLE item (id INT, name CHAR(12), price REAL)
+INSERT INTO item VALUES (1, 'lamp', 19.5)
+INSERT INTO item VALUES (2, 'rope', NULL)
+UPDATE item SET price = 4.25 WHERE id = 2
+SELECT id, name, price FROM item ORDER BY id
+SELECT * FROM nowhere
+"""
+
+SQLPEEK_INPUT = """INSERT INTO item VALUES (3, 'oar', 7.0)
+SELECT id, price FROM item ORDER BY id
+
+"""
+# Lines sqlpeek must print, in this order.
+SQLPEEK_EXPECTED = [
+    "SQL> number of rows affected    : 0",   # the 1.x server's count is not passed on
+    "SQL> number of rows affected    : 3",   # the rows of the result set
+    "  [002] price type=REAL precision=16 scaling=0 nullable=YES",
+]
+
+
+class Failure(Exception):
+    pass
+
+
+def packet(text):
+    data = text.encode()
+    return struct.pack("<I", len(data)) + data
+
+
+def read_packet(sock):
+    def exactly(n):
+        buf = b""
+        while len(buf) < n:
+            chunk = sock.recv(n - len(buf))
+            if not chunk:
+                raise Failure("msqlsrv closed the connection during set-up")
+            buf += chunk
+        return buf
+    (n,) = struct.unpack("<I", exactly(4))
+    return exactly(n).decode("utf-8", "replace")
+
+
+def start_server(binary, workdir):
+    data = os.path.join(workdir, "data")
+    os.mkdir(data)
+    out_path = os.path.join(workdir, "msqlsrv.out")
+    with open(out_path, "wb") as out, open(os.path.join(workdir, "msqlsrv.log"), "wb") as log:
+        proc = subprocess.Popen([binary, "--data-dir", data, "--port", "0", "--protocol", "1",
+                                 "--admin", ADMIN], stdout=out, stderr=log,
+                                stdin=subprocess.DEVNULL)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        with open(out_path) as f:
+            m = re.match(r"msqlsrv: listening on [^:]+:(\d+) \(protocol level (\d+)\)", f.read())
+        if m:
+            if m.group(2) != "6":
+                raise Failure("msqlsrv speaks level %s, not 6" % m.group(2))
+            return proc, int(m.group(1))
+        if proc.poll() is not None:
+            raise Failure("msqlsrv ended before listening (status %d)" % proc.returncode)
+        time.sleep(0.05)
+    proc.kill()
+    raise Failure("msqlsrv printed no listening line within 30 s")
+
+
+def create_database(port):
+    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+        greeting = read_packet(s)
+        if not greeting.startswith("0:6:"):
+            raise Failure("unexpected greeting %r" % greeting)
+        for request in ("x_%s\n" % ADMIN, "7:%s\n" % DATABASE):
+            s.sendall(packet(request))
+            reply = read_packet(s)
+            if re.match(r"\s*-1(\D|$)", reply):
+                raise Failure("%r refused: %r" % (request, reply))
+        s.sendall(packet("1:\n"))
+
+
+def configure(workdir, odbcinst_template):
+    """Registers the drivers from the build tree's odbcinst.ini in a private
+    unixODBC configuration and adds the data source."""
+    conf = os.path.join(workdir, "odbc")
+    os.mkdir(conf)
+    env = dict(os.environ, ODBCSYSINI=conf, HOME=workdir)
+    res = subprocess.run(["odbcinst", "-i", "-d", "-f", odbcinst_template], env=env,
+                         capture_output=True, text=True)
+    if res.returncode != 0:
+        raise Failure("odbcinst -i failed:\n%s%s" % (res.stdout, res.stderr))
+    res = subprocess.run(["odbcinst", "-q", "-d", "-n", DRIVER_NAME], env=env,
+                         capture_output=True, text=True)
+    if res.returncode != 0 or "Driver" not in res.stdout:
+        raise Failure("%s is not registered from %s" % (DRIVER_NAME, odbcinst_template))
+    with open(os.path.join(conf, "odbc.ini"), "w") as f:
+        f.write("[%s]\nDriver = %s\n" % (DSN, DRIVER_NAME))
+    return conf
+
+
+def client_env(workdir, conf, port, asan_runtime):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("ODBC", "ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD", "KELPO_",
+                                "MSQL_", "VOZEVEZ_"))}
+    home = os.path.join(workdir, "home")
+    os.mkdir(home)
+    env.update(HOME=home, ODBCSYSINI=conf, ODBCINI=os.path.join(conf, "odbc.ini"),
+               MSQL_TCP_PORT=str(port), KELPO_TRACE="2", USER="e2e-nobody")
+    if asan_runtime:
+        # The clients are not instrumented and do not free everything at
+        # exit; the driver's own leaks are the unit tests' business.
+        env["LD_PRELOAD"] = asan_runtime
+        env["ASAN_OPTIONS"] = "detect_leaks=0:halt_on_error=1"
+        env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
+    return env
+
+
+def run(argv, stdin, env):
+    proc = subprocess.run(argv, input=stdin, env=env, capture_output=True, text=True,
+                          timeout=120)
+    trace = [l for l in proc.stderr.splitlines() if TRACE_LINE.match(l)]
+    other = [l for l in proc.stderr.splitlines() if l.strip() and not TRACE_LINE.match(l)]
+    return proc, trace, other
+
+
+def check_trace(name, trace, problems):
+    if not trace:
+        problems.append("%s: no trace lines" % name)
+    strangers = [l for l in trace if not OUR_TRACE_LINE.match(l)]
+    if strangers:
+        problems.append("%s: trace lines without the 1.x tag:\n  %s"
+                        % (name, "\n  ".join(strangers[:5])))
+
+
+def run_isql(env, problems):
+    proc, trace, other = run(["isql", DSN, "-b", "-v", "-d|", "-c"], ISQL_INPUT, env)
+    with open(os.path.join(HERE, "isql.out")) as f:
+        expected = f.read().splitlines()
+    actual = [l.rstrip() for l in proc.stdout.splitlines()]
+    if actual != expected:
+        problems.append("isql transcript differs:\n--- expected\n%s\n--- actual\n%s"
+                        % ("\n".join(expected), "\n".join(actual)))
+    if other != ["[ISQL]ERROR: Could not SQLExecute"]:
+        problems.append("isql standard error:\n%s" % "\n".join(other))
+    check_trace("isql", trace, problems)
+    # The port came from MSQL_TCP_PORT; the trace shows the level-6 login.
+    if not any("[SQLConnect]" in l for l in trace):
+        problems.append("isql: SQLConnect is not in the trace")
+
+
+def run_sqlpeek(sqlpeek, env, problems):
+    proc, trace, _ = run([sqlpeek, DSN, "joe"], SQLPEEK_INPUT, env)
+    lines = proc.stdout.splitlines()
+    at = 0
+    for want in SQLPEEK_EXPECTED:
+        try:
+            at = lines.index(want, at) + 1
+        except ValueError:
+            problems.append("sqlpeek did not print %r (in order):\n%s" % (want, proc.stdout))
+            break
+    if proc.returncode != 0:
+        problems.append("sqlpeek ended with status %d" % proc.returncode)
+    check_trace("sqlpeek", trace, problems)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--server", required=True)
+    p.add_argument("--odbcinst", required=True, help="the build tree's odbcinst.ini")
+    p.add_argument("--sqlpeek")
+    p.add_argument("--asan-runtime")
+    args = p.parse_args()
+    if shutil.which("isql") is None:
+        print("isql (unixODBC) is not installed")
+        return 77
+    workdir = tempfile.mkdtemp(prefix="kelpo-msql1-")
+    server = None
+    problems = []
+    try:
+        server, port = start_server(args.server, workdir)
+        create_database(port)
+        env = client_env(workdir, configure(workdir, args.odbcinst), port, args.asan_runtime)
+        run_isql(env, problems)
+        if args.sqlpeek:
+            run_sqlpeek(args.sqlpeek, env, problems)
+    except Failure as e:
+        problems.append(str(e))
+    finally:
+        if server is not None:
+            server.send_signal(signal.SIGTERM)
+            try:
+                server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                server.kill()
+                server.wait()
+        if problems:
+            with open(os.path.join(workdir, "msqlsrv.log"), errors="replace") as f:
+                problems.append("msqlsrv log:\n" + f.read())
+        shutil.rmtree(workdir, ignore_errors=True)
+    for problem in problems:
+        print("msql1 e2e: " + problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
