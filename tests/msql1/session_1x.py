@@ -15,14 +15,15 @@ import os
 import re
 import shutil
 import signal
-import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+import msqlsrv_process  # noqa: E402  (the e2e harness's server helpers)
+
 DRIVER_NAME = "Kelpo mSQL 1.x"
 DATABASE = "olddb"
 ADMIN = "kelpo"
@@ -50,26 +51,7 @@ SQLPEEK_EXPECTED = [
 ]
 
 
-class Failure(Exception):
-    pass
-
-
-def packet(text):
-    data = text.encode()
-    return struct.pack("<I", len(data)) + data
-
-
-def read_packet(sock):
-    def exactly(n):
-        buf = b""
-        while len(buf) < n:
-            chunk = sock.recv(n - len(buf))
-            if not chunk:
-                raise Failure("msqlsrv closed the connection during set-up")
-            buf += chunk
-        return buf
-    (n,) = struct.unpack("<I", exactly(4))
-    return exactly(n).decode("utf-8", "replace")
+Failure = msqlsrv_process.Failure
 
 
 def start_server(binary, workdir):
@@ -93,19 +75,6 @@ def start_server(binary, workdir):
         time.sleep(0.05)
     proc.kill()
     raise Failure("msqlsrv printed no listening line within 30 s")
-
-
-def create_database(port):
-    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
-        greeting = read_packet(s)
-        if not greeting.startswith("0:6:"):
-            raise Failure("unexpected greeting %r" % greeting)
-        for request in ("x_%s\n" % ADMIN, "7:%s\n" % DATABASE):
-            s.sendall(packet(request))
-            reply = read_packet(s)
-            if re.match(r"\s*-1(\D|$)", reply):
-                raise Failure("%r refused: %r" % (request, reply))
-        s.sendall(packet("1:\n"))
 
 
 def configure(workdir, odbcinst_template):
@@ -207,7 +176,7 @@ def main():
     problems = []
     try:
         server, port = start_server(args.server, workdir)
-        create_database(port)
+        msqlsrv_process.create_database(port, DATABASE, ADMIN)
         env = client_env(workdir, configure(workdir, args.odbcinst), port, args.asan_runtime)
         run_isql(env, problems)
         if args.sqlpeek:
