@@ -37,6 +37,29 @@ void closeStatement(STMT *stmt, bool dropping) {
   stmt->dbc->statementCount -= 1;
 }
 
+void linkToConnection(STMT *stmt, DBC *dbc) {
+  stmt->nextInConnection = dbc->statements;
+  if (dbc->statements != nullptr) dbc->statements->prevInConnection = stmt;
+  dbc->statements = stmt;
+}
+
+void unlinkFromConnection(STMT *stmt) {
+  if (stmt->prevInConnection != nullptr)
+    stmt->prevInConnection->nextInConnection = stmt->nextInConnection;
+  else
+    stmt->dbc->statements = stmt->nextInConnection;
+  if (stmt->nextInConnection != nullptr)
+    stmt->nextInConnection->prevInConnection = stmt->prevInConnection;
+}
+
+// Releases a statement record and everything it owns, without touching the
+// connection's counters.
+void releaseStatement(STMT *stmt) {
+  std::free(stmt->queryTemplate);
+  msqlReleaseResult(stmt->result);
+  std::free(stmt);
+}
+
 // Forgets the column bindings, so that no later fetch writes into buffers
 // the application may have released.
 void unbindColumns(STMT *stmt) {
@@ -101,6 +124,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocStmt(SQLHDBC hdbc, SQLHSTMT *p
   stmt->dbc = dbc;
   stmt->sqlState = dbc->sqlState;
   stmt->msqlErrorText = dbc->msqlErrorText;
+  linkToConnection(stmt, dbc);
   dbc->statementCount += 1;
   std::snprintf(stmt->cursorName, sizeof stmt->cursorName, "SQLCUR_%05u_%03u",
                 static_cast<unsigned>(dbc->msqlSocket),
@@ -120,7 +144,10 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT hstmt, SQLUSMALLI
   stmt->errorMsg = nullptr;
   if (fOption == SQL_CLOSE || fOption == SQL_DROP) closeStatement(stmt, fOption == SQL_DROP);
   if (fOption == SQL_UNBIND) unbindColumns(stmt);
-  if (fOption == SQL_DROP) std::free(stmt);
+  if (fOption == SQL_DROP) {
+    unlinkFromConnection(stmt);
+    std::free(stmt);
+  }
   return succeed("SQLFreeStmt");
 }
 
@@ -132,6 +159,13 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeConnect(SQLHDBC hdbc) {
   if (dbc->connected == 1)
     return failWith(dbc, "SQLFreeConnect", "S1010", "[SQLFreeConnect] connected");
 
+  // Statements the application never dropped go with their connection: the
+  // driver manager forgets its own handles for them at disconnect.
+  while (dbc->statements != nullptr) {
+    STMT *stmt = dbc->statements;
+    dbc->statements = stmt->nextInConnection;
+    releaseStatement(stmt);
+  }
   dbc->env->connectionCount -= 1;
   std::free(dbc);
   return succeed("SQLFreeConnect");

@@ -146,6 +146,20 @@ TEST_F(CoreTest, FreeOrderIsEnforced) {
   EXPECT_EQ(env()->connectionCount, 1);
 }
 
+// Clients disconnect with statements they never dropped (pyodbc leaves a
+// closed cursor behind); the connection takes them along. The sanitizer build
+// reports a leak if it does not, and a double free if a dropped one stays linked.
+TEST_F(CoreTest, FreeConnectReleasesStatementsLeftOnIt) {
+  SQLHSTMT kept[3] = {};
+  for (SQLHSTMT &stmt : kept) ASSERT_EQ(SQLAllocStmt(hdbc_, &stmt), SQL_SUCCESS);
+  ASSERT_EQ(SQLPrepare(kept[0], (SQLCHAR *)"select a from t", SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLFreeStmt(kept[1], SQL_DROP), SQL_SUCCESS);
+  ASSERT_EQ(SQLFreeStmt(kept[2], SQL_CLOSE), SQL_SUCCESS);
+
+  EXPECT_EQ(SQLFreeConnect(hdbc_), SQL_SUCCESS);
+  hdbc_ = nullptr;
+}
+
 TEST_F(CoreTest, ConnectionWithoutEnvironmentIsInvalid) {
   dbc()->env = nullptr;
   EXPECT_EQ(SQLFreeConnect(hdbc_), SQL_INVALID_HANDLE);

@@ -23,6 +23,8 @@ constexpr int kCursorNameSize = 32;   // 31 characters and a NUL
 constexpr int kDetailTextSize = 256;  // copy of the client library's error text
 constexpr int kServerVersionSize = 80;
 
+struct STMT;
+
 struct ENV {
   char sqlState[6];             // the one SQLSTATE buffer of the environment
   const char *errorMsg;         // pending message, null when none
@@ -39,6 +41,10 @@ struct DBC {
   int32_t msqlSocket;           // -1 while no server connection is open
   char msqlErrorText[kDetailTextSize];
   char serverVersion[kServerVersionSize];  // greeting of this connection's server
+  // Statements allocated on this connection and not yet dropped. Applications
+  // (through the driver manager) may disconnect with statements still
+  // allocated; SQLFreeConnect releases them.
+  STMT *statements;
 };
 
 struct STMT {
@@ -75,6 +81,10 @@ struct STMT {
   // Number of values in currentRow: a row may hold fewer values than the
   // result has column descriptions.
   int32_t currentRowWidth;
+
+  // Links in the owning connection's list of statements.
+  STMT *prevInConnection;
+  STMT *nextInConnection;
 };
 
 static_assert(std::is_trivially_copyable_v<ENV> && std::is_trivially_copyable_v<DBC> &&
