@@ -7,6 +7,88 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short decimal ("250000.25", "-1.5e3") without the general
+// parser: digits that fit 2^53 times or over an exact power of ten give a
+// correctly rounded double in one operation. False when the text needs the
+// general parser (more digits, a far exponent, no leading digit, inf, nan).
+bool shortDecimal(const char *text, double *value) {
+  if (!isDigit(*text)) return false;
+  uint64_t mantissa = 0;
+  int digits = 0;  // significant digits taken, leading zeros not counted
+  int exponent = 0;
+  for (; isDigit(*text); ++text) {
+    if (mantissa != 0 || *text != '0') ++digits;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*text - '0');
+    if (digits > 15) return false;
+  }
+  if (*text == '.') {
+    for (++text; isDigit(*text); ++text) {
+      if (mantissa != 0 || *text != '0') ++digits;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*text - '0');
+      --exponent;
+      if (digits > 15 || exponent < -22) return false;
+    }
+  }
+  if (*text == 'e' || *text == 'E') {
+    const char *at = text + 1;
+    bool negative = false;
+    if (*at == '+' || *at == '-') negative = *at++ == '-';
+    if (isDigit(*at)) {  // else the "e" is not part of the number
+      int written = 0;
+      for (; isDigit(*at); ++at) {
+        written = written * 10 + (*at - '0');
+        if (written > 100) return false;
+      }
+      exponent += negative ? -written : written;
+    }
+  }
+  if (mantissa == 0) {
+    *value = 0.0;
+    return true;
+  }
+  if (exponent < -22 || exponent > 22) return false;
+  double exact = static_cast<double>(mantissa);  // below 10^15 < 2^53: exact
+  *value = exponent < 0 ? exact / kExactPowersOfTen[-exponent]
+                        : exact * kExactPowersOfTen[exponent];
+  return true;
+}
+
+// A double that lies exactly halfway between two floats would be rounded
+// a second time on the way to float; only then may that differ from
+// rounding the decimal once.
+bool narrowsExactly(double value, float *out) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint64_t kDroppedBits = (UINT64_C(1) << 29) - 1;  // 52 - 23 bits
+  if ((bits & kDroppedBits) == (UINT64_C(1) << 28)) return false;
+  double magnitude = value < 0 ? -value : value;
+  if (magnitude != 0 && (magnitude < 1.1754943508222875e-38 || magnitude > 3.4028234663852886e38))
+    return false;  // below the normal floats or out of range: the general parser decides
+  *out = static_cast<float>(value);
+  return true;
+}
+
+template <typename Number>
+bool parseShort(const char *text, Number *value);
+
+template <>
+bool parseShort(const char *text, double *value) {
+  return shortDecimal(text, value);
+}
+
+template <>
+bool parseShort(const char *text, float *value) {
+  double wide;
+  return shortDecimal(text, &wide) && narrowsExactly(wide, value);
+}
+
 // from_chars reads the C locale's form and takes no "+" or white space.
 template <typename Number>
 bool parseNumber(const char *text, Number *value) {
@@ -15,6 +97,10 @@ bool parseNumber(const char *text, Number *value) {
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   if (*text == '+' || *text == '-') return false;
   Number parsed;
+  if (parseShort(text, &parsed)) {
+    *value = negative ? -parsed : parsed;
+    return true;
+  }
   auto result = std::from_chars(text, text + std::strlen(text), parsed,
                                 std::chars_format::general);
   if (result.ptr == text) return false;
@@ -28,13 +114,11 @@ bool parseNumber(const char *text, Number *value) {
 
 SQLLEN textToChar(const char *text, char *target, SQLLEN max) {
   if (max <= 0) return 0;
-  SQLLEN copied = 0;
-  while (copied < max && text[copied] != '\0') {
-    target[copied] = text[copied];
-    ++copied;
-  }
-  if (copied < max) std::memset(target + copied, 0, static_cast<size_t>(max - copied));
-  return copied;
+  size_t copied = strnlen(text, static_cast<size_t>(max));
+  std::memcpy(target, text, copied);
+  if (copied < static_cast<size_t>(max))
+    std::memset(target + copied, 0, static_cast<size_t>(max) - copied);
+  return static_cast<SQLLEN>(copied);
 }
 
 int32_t textToInteger(const char *text) {

@@ -7,7 +7,9 @@
 
 SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
   *rowFetched = false;
-  TracePrintf(kTraceArg, "[SQLFetch]  lpstmt = $%08lX", tracePointer(hstmt));
+  // Once per row: lines of the full trace are skipped unformatted when off.
+  const bool traced = TraceWanted(kTraceArg);
+  if (traced) TracePrintf(kTraceArg, "[SQLFetch]  lpstmt = $%08lX", tracePointer(hstmt));
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle("SQLFetch", "NULL == lpstmt");
   if (stmt->queryTemplate == nullptr || stmt->result == nullptr)
@@ -37,14 +39,17 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
       outcome = SQL_ERROR;
     }
   }
-  TracePrintf(kTraceDetail, "[SQLFetch] columns with result parameters = %d", columns < 0 ? 0 : columns);
-  TracePrintf(kTraceDetail, "[SQLFetch] columns total                  = %d", kMaxColumns);
+  if (traced) {
+    TracePrintf(kTraceDetail, "[SQLFetch] columns with result parameters = %d",
+                columns < 0 ? 0 : columns);
+    TracePrintf(kTraceDetail, "[SQLFetch] columns total                  = %d", kMaxColumns);
+  }
   msqlFieldSeek(result, 0);
   if (outcome == SQL_ERROR) {
     TracePrintf(kTraceReturn, "[SQLFetch] SQL_ERROR (%s)", stmt->sqlState);
     return SQL_ERROR;
   }
-  return succeed("SQLFetch");
+  return traced ? succeed("SQLFetch") : SQL_SUCCESS;
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT hstmt) {
@@ -57,11 +62,14 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt,
                                                            SQLUSMALLINT fFetchType, SQLLEN irow,
                                                            SQLULEN *pcrow,
                                                            SQLUSMALLINT *rgfRowStatus) {
-  TracePrintf(kTraceArg, "[SQLExtendedFetch] lpstmt       = $%08lX", tracePointer(hstmt));
-  TracePrintf(kTraceArg, "                   fFetchType   =  %5d", fFetchType);
-  TracePrintf(kTraceArg, "                   irow         =  %5ld", static_cast<long>(irow));
-  TracePrintf(kTraceArg, "                   pcrow        = $%08lX", tracePointer(pcrow));
-  TracePrintf(kTraceArg, "                   rgfRowStatus = $%08lX", tracePointer(rgfRowStatus));
+  const bool traced = TraceWanted(kTraceArg);
+  if (traced) {
+    TracePrintf(kTraceArg, "[SQLExtendedFetch] lpstmt       = $%08lX", tracePointer(hstmt));
+    TracePrintf(kTraceArg, "                   fFetchType   =  %5d", fFetchType);
+    TracePrintf(kTraceArg, "                   irow         =  %5ld", static_cast<long>(irow));
+    TracePrintf(kTraceArg, "                   pcrow        = $%08lX", tracePointer(pcrow));
+    TracePrintf(kTraceArg, "                   rgfRowStatus = $%08lX", tracePointer(rgfRowStatus));
+  }
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle("SQLExtendedFetch", "NULL == lpstmt");
   if (pcrow != nullptr) *pcrow = 0;
@@ -76,7 +84,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt,
     if (rgfRowStatus != nullptr) rgfRowStatus[0] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
   }
   switch (rc) {
-    case SQL_SUCCESS: return succeed("SQLExtendedFetch");
+    case SQL_SUCCESS: return traced ? succeed("SQLExtendedFetch") : SQL_SUCCESS;
     case SQL_NO_DATA_FOUND:
       TracePrintf(kTraceReturn, "[SQLExtendedFetch] SQL_NO_DATA_FOUND");
       return rc;

@@ -87,13 +87,18 @@ void convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLL
 
 SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType,
                         SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
-  TracePrintf(kTraceArg, "[SQLGetData]  lpstmt     = $%08lX", tracePointer(hstmt));
-  TracePrintf(kTraceArg, "              icol       =  %5d", icol);
-  TracePrintf(kTraceArg, "              fCType     = $%08lX",
-              static_cast<unsigned long>(static_cast<long>(fCType)));
-  TracePrintf(kTraceArg, "              rgbValue   = $%08lX", tracePointer(rgbValue));
-  TracePrintf(kTraceArg, "              cbValueMax =  %5ld", static_cast<long>(cbValueMax));
-  TracePrintf(kTraceArg, "              pcbValue   = $%08lX", tracePointer(pcbValue));
+  // SQLFetch comes here for every bound column of every row: the lines of
+  // the full trace are not even formatted when they would not be written.
+  const bool traced = TraceWanted(kTraceArg);
+  if (traced) {
+    TracePrintf(kTraceArg, "[SQLGetData]  lpstmt     = $%08lX", tracePointer(hstmt));
+    TracePrintf(kTraceArg, "              icol       =  %5d", icol);
+    TracePrintf(kTraceArg, "              fCType     = $%08lX",
+                static_cast<unsigned long>(static_cast<long>(fCType)));
+    TracePrintf(kTraceArg, "              rgbValue   = $%08lX", tracePointer(rgbValue));
+    TracePrintf(kTraceArg, "              cbValueMax =  %5ld", static_cast<long>(cbValueMax));
+    TracePrintf(kTraceArg, "              pcbValue   = $%08lX", tracePointer(pcbValue));
+  }
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle("SQLGetData", "NULL == lpstmt");
   if (stmt->queryTemplate == nullptr || stmt->result == nullptr)
@@ -111,10 +116,10 @@ SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType,
   if (text == nullptr) {
     writeNull(icol, fCType, rgbValue, cbValueMax, pcbValue);
   } else {
-    TracePrintf(kTraceValue, "[SQLGetData] col %d -> %s", icol, text);
+    if (traced) TracePrintf(kTraceValue, "[SQLGetData] col %d -> %s", icol, text);
     convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
   }
-  return succeed("SQLGetData");
+  return traced ? succeed("SQLGetData") : SQL_SUCCESS;
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT hstmt, SQLUSMALLINT icol,

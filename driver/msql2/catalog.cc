@@ -17,7 +17,8 @@ ResultHandle *listRequest(int sock, int code, const char *columnName,
                           std::initializer_list<std::string_view> args) {
   ResultHandle *res = newResultHandle();
   if (res == nullptr) return nullptr;
-  RowList rows;
+  ResultArena arena;
+  RowList rows(&arena);
   if (sendRequest(sock, code, args) != 0 || msqlReadRows(sock, 1, &rows) < 0) {
     msqlReleaseResult(res);
     return nullptr;
@@ -30,6 +31,7 @@ ResultHandle *listRequest(int sock, int code, const char *columnName,
   }
   res->numRows = rows.count();
   res->rows = res->rowCursor = rows.release();
+  adoptArena(res, &arena, true, false);
   res->fields = res->fieldCursor = field;
   res->numFields = 1;
   return res;
@@ -63,18 +65,21 @@ ResultHandle *msqlListFields(int sock, const char *table) {
   msqlTrace(DEBUG_API, "msqlListFields(%d,%s)\n", sock, table ? table : "");
   ResultHandle *res = newResultHandle();
   if (res == nullptr) return nullptr;
-  RowList descriptions;
+  ResultArena arena;
+  RowList descriptions(&arena);
   if (sendRequest(sock, REQ_LIST_FIELDS, {textOrEmpty(table)}) != 0 ||
       msqlReadRows(sock, 6, &descriptions) < 0) {
     msqlReleaseResult(res);
     return nullptr;
   }
-  if (!convertDescriptions(descriptions.head(), &res->fields)) {
+  FieldListEntry *fields = nullptr;
+  if (!convertDescriptions(&arena, descriptions.head(), &fields)) {
     setError("Out of memory while storing the result");
     msqlReleaseResult(res);
     return nullptr;
   }
-  res->fieldCursor = res->fields;
+  adoptArena(res, &arena, false, true);  // the description rows go with it
+  res->fields = res->fieldCursor = fields;
   res->numFields = descriptions.count();
   return res;
 }

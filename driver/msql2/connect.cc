@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -109,8 +110,11 @@ int msqlOpenServer(const char *host, const char *user) {
     return -1;
   }
   currentSocket = sock;
+  discardReceivedBytes();  // the number may be that of a socket closed behind our back
   int on = 1;
   ::setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  // A request leaves in one send and waits for its reply: nothing to gather.
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
   in_addr address{};
   if (!resolveHost(host, &address)) {

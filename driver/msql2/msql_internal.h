@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "msql.h"
+#include "result_arena.h"
+#include "row_decode.h"
 
 namespace msql {
 
@@ -35,11 +37,15 @@ void setErrorFromReply(std::string_view reply);
 
 // Frames `payloadLength` bytes already in the payload area and sends them.
 int msqlWritePacket(int sock, size_t payloadLength);
-// Reads one packet into the buffer: its length (> 0), 0 when empty, -1 on failure.
+// Reads one packet: its length (> 0), 0 when empty, -1 on failure. Bytes
+// that arrived behind the packet stay buffered for the next read from the
+// same socket.
 int msqlReadPacket(int sock);
 void msqlDropSocket(int sock);
+// Forgets buffered bytes (a new connection may reuse a socket number).
+void discardReceivedBytes();
 
-// The payload of the packet last read.
+// The payload of the packet last read; valid until the next read.
 std::string_view lastPayload();
 
 // Drops the socket and sets "MSQL server has gone away".
@@ -56,10 +62,12 @@ int checkReply(int sock);
 
 // ---- Rows -------------------------------------------------------------------
 
-// Rows being gathered, freed on destruction unless released.
+// Rows being gathered into an arena. The memory is the arena's; the list
+// only writes the rows' free traces when it is dropped unreleased, so it
+// must go before its arena does.
 class RowList {
  public:
-  RowList() = default;
+  explicit RowList(ResultArena *arena) : arena_(arena) {}
   RowList(const RowList &) = delete;
   RowList &operator=(const RowList &) = delete;
   ~RowList();
@@ -67,8 +75,10 @@ class RowList {
   QueryDataRow *release();
   QueryDataRow *head() const { return head_; }
   int count() const { return count_; }
+  ResultArena *arena() const { return arena_; }
 
  private:
+  ResultArena *arena_;
   QueryDataRow *head_ = nullptr;
   QueryDataRow *tail_ = nullptr;
   int count_ = 0;
@@ -84,17 +94,30 @@ int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed = nullp
 
 // ---- Result records ---------------------------------------------------------
 
-// Allocation of result records; zeroed memory, null when memory runs out.
+inline bool tracing(int level) { return (msqlDebugLevel & level) != 0; }
+
+// Allocation of single result records; zeroed memory, null when memory runs
+// out. Results read from a server keep their records in an arena instead.
 void *allocRecord(size_t size);
+// Uninitialised memory for an arena block; null when memory runs out.
+void *allocBlock(size_t size);
 char *copyText(std::string_view text);
 
 QueryDataRow *newRow(int width);
+// A row with its value array and texts in `arena`; null when memory runs out.
+QueryDataRow *storeRow(ResultArena *arena, int width, const RowValue *values, size_t textBytes);
+// A handle with an empty arena of its own.
 ResultHandle *newResultHandle();
+// Hands `arena` (and with it the rows and fields in it) to the handle.
+void adoptArena(ResultHandle *res, ResultArena *arena, bool rowsInArena, bool fieldsInArena);
 void freeRowList(QueryDataRow *rows);
 void freeFieldList(FieldListEntry *fields);
-// Builds field entries from six-value description rows (none for no rows);
-// false when memory runs out, with nothing left allocated.
-bool convertDescriptions(const QueryDataRow *rows, FieldListEntry **out);
+// The free traces of records that live in an arena.
+void traceRowsFreed(const QueryDataRow *rows);
+void traceFieldsFreed(const FieldListEntry *fields);
+// Builds field entries in `arena` from six-value description rows (none
+// for no rows); false when memory runs out.
+bool convertDescriptions(ResultArena *arena, const QueryDataRow *rows, FieldListEntry **out);
 FieldListEntry *newCatalogField(const char *name);
 
 // ---- Pending result of the last query ---------------------------------------

@@ -1,7 +1,7 @@
 // Queries: sending the text, gathering the rows and descriptions of a
 // result set, and keeping them as the pending result until taken.
-#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "msql_internal.h"
@@ -17,6 +17,7 @@ QueryDataRow *lastRows;
 int lastRowCount;
 QueryDataRow *lastDescriptionRows;
 int lastColumnCount;
+ResultArena pendingArena;  // holds both row lists
 
 const char kOutOfMemory[] = "Out of memory while storing the result";
 
@@ -24,20 +25,19 @@ const char kOutOfMemory[] = "Out of memory while storing the result";
 // passes one back.
 int querySuccess(int count) { return profile::kQueryReturnsCount ? count : 0; }
 
-// Builds a row from decoded values; null when memory runs out.
-QueryDataRow *storeRow(int width, const std::vector<std::optional<std::string_view>> &values) {
-  QueryDataRow *row = newRow(width);
-  if (row == nullptr) return nullptr;
-  for (int i = 0; i < width; ++i) {
-    if (!values[static_cast<size_t>(i)]) continue;
-    row->values[i] = copyText(*values[static_cast<size_t>(i)]);
-    if (row->values[i] == nullptr) {
-      freeRowList(row);
-      return nullptr;
-    }
+// Room for the values of one row; wide rows spill to the heap.
+class RowValues {
+ public:
+  explicit RowValues(int width) {
+    if (width > kInline) spill_.resize(static_cast<size_t>(width));
   }
-  return row;
-}
+  RowValue *data() { return spill_.empty() ? inline_ : spill_.data(); }
+
+ private:
+  static constexpr int kInline = 64;
+  RowValue inline_[kInline];
+  std::vector<RowValue> spill_;
+};
 
 // Reads and drops packets up to the end of one sequence, keeping the
 // connection in step after a row could not be stored.
@@ -63,7 +63,7 @@ int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed) {
     return -1;
   }
   bool failed = false;  // a row could not be stored; the rest is only read
-  std::vector<std::optional<std::string_view>> values;
+  RowValues values(width);
   while (true) {
     std::string_view payload = lastPayload();
     int leading = leadingNumber(payload);
@@ -73,11 +73,12 @@ int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed) {
       return -1;
     }
     if (!failed) {
-      RowError error = decodeRow(payload, width, &values);
+      size_t textBytes = 0;
+      RowError error = splitRow(payload, width, values.data(), &textBytes);
       if (error != RowError::None) {
         setError("%s", rowErrorText(error));
         failed = true;
-      } else if (QueryDataRow *row = storeRow(width, values)) {
+      } else if (QueryDataRow *row = storeRow(rows->arena(), width, values.data(), textBytes)) {
         rows->append(row);
       } else {
         setError("%s", kOutOfMemory);
@@ -97,8 +98,9 @@ int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed) {
 }
 
 void freePendingResult() {
-  freeRowList(lastRows);
-  freeRowList(lastDescriptionRows);
+  traceRowsFreed(lastRows);
+  traceRowsFreed(lastDescriptionRows);
+  pendingArena.clear();
   lastRows = lastDescriptionRows = nullptr;
   lastRowCount = lastColumnCount = 0;
 }
@@ -119,18 +121,20 @@ int msqlSendQuery(int sock, const char *text) {
 
   // A result set follows: whatever an earlier query left is gone now.
   freePendingResult();
-  RowList rows;
+  ResultArena arena;  // declared before the lists, which must go first
+  RowList rows(&arena);
   bool replyConsumed = false;
   if (msqlReadRows(sock, status.columns, &rows, &replyConsumed) < 0) {
     if (!replyConsumed) drainSequence(sock);
     return -1;
   }
-  RowList descriptions;
+  RowList descriptions(&arena);
   if (msqlReadRows(sock, 6, &descriptions) < 0) return -1;
   lastRowCount = rows.count();
   lastRows = rows.release();
   lastColumnCount = descriptions.count();
   lastDescriptionRows = descriptions.release();
+  pendingArena = std::move(arena);
   return querySuccess(lastRowCount);
 }
 
@@ -141,16 +145,19 @@ ResultHandle *msqlTakeResult() {
     setError("%s", kOutOfMemory);
     return nullptr;
   }
-  if (!convertDescriptions(lastDescriptionRows, &res->fields)) {
+  FieldListEntry *fields = nullptr;
+  if (!convertDescriptions(&pendingArena, lastDescriptionRows, &fields)) {
     msqlReleaseResult(res);
     setError("%s", kOutOfMemory);
     return nullptr;
   }
+  adoptArena(res, &pendingArena, true, true);
+  res->fields = fields;
   res->rows = res->rowCursor = lastRows;
   res->numRows = lastRowCount;
   res->fieldCursor = res->fields;
   res->numFields = lastColumnCount;
-  freeRowList(lastDescriptionRows);
+  traceRowsFreed(lastDescriptionRows);  // their memory goes with the arena
   lastRows = lastDescriptionRows = nullptr;
   lastRowCount = lastColumnCount = 0;
   return res;

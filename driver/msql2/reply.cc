@@ -37,7 +37,9 @@ int64_t scanNumber(std::string_view text, size_t *end) {
 }
 
 int leadingNumber(std::string_view reply) {
-  int64_t value = scanNumber(replyText(reply));
+  // The scan stops at a NUL as at any other non-digit, so the reply's text
+  // need not be cut at its first NUL first.
+  int64_t value = scanNumber(reply);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);

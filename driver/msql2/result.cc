@@ -1,7 +1,12 @@
-// Result set records: making, walking and freeing them.
+// Result set records: making, walking and freeing them. Records read from
+// a server live in the arena of their result; records made one by one (by
+// tests, and the catalog column) are freed one by one.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 #include "msql_internal.h"
 #include "profile.h"
@@ -17,13 +22,34 @@ unsigned long addressOf(const void *p) {
   return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p));
 }
 
+bool allocationFails() {
+  return allocationsUntilFailure > 0 && --allocationsUntilFailure == 0;
+}
+
+// What the library allocates behind a handle: the handle first, so that
+// the two addresses are one.
+struct ResultStorage {
+  ResultHandle handle;
+  ResultArena arena;
+  bool rowsInArena;    // else each row was allocated on its own
+  bool fieldsInArena;
+};
+static_assert(std::is_standard_layout_v<ResultStorage>);
+
+ResultStorage *storageOf(ResultHandle *res) { return reinterpret_cast<ResultStorage *>(res); }
+
 }  // namespace
 
 void failAllocationForTest(int n) { allocationsUntilFailure = n; }
 
 void *allocRecord(size_t size) {
-  if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
+  if (allocationFails()) return nullptr;
   return std::calloc(1, size == 0 ? 1 : size);
+}
+
+void *allocBlock(size_t size) {
+  if (allocationFails()) return nullptr;
+  return std::malloc(size);
 }
 
 char *copyText(std::string_view text) {
@@ -48,12 +74,44 @@ QueryDataRow *newRow(int width) {
   return row;
 }
 
+QueryDataRow *storeRow(ResultArena *arena, int width, const RowValue *values, size_t textBytes) {
+  void *record;
+  char *text;
+  size_t arrayBytes = sizeof(char *) * static_cast<size_t>(width);
+  if (!arena->allocate(sizeof(QueryDataRow) + arrayBytes, textBytes, &record, &text))
+    return nullptr;
+  auto *row = static_cast<QueryDataRow *>(record);
+  if (tracing(DEBUG_MALLOC))
+    msqlTrace(DEBUG_MALLOC, "Query data row - malloc @ %lX of %d\n", addressOf(row),
+              static_cast<int>(sizeof(QueryDataRow)));
+  row->width = width;
+  row->values = reinterpret_cast<char **>(row + 1);
+  for (int i = 0; i < width; ++i) {
+    const RowValue &value = values[i];
+    if (value.null) continue;  // the array came zeroed
+    std::memcpy(text, value.data, value.size);
+    text[value.size] = '\0';
+    row->values[i] = text;
+    text += value.size + 1;
+  }
+  return row;
+}
+
 ResultHandle *newResultHandle() {
-  auto *res = static_cast<ResultHandle *>(allocRecord(sizeof(ResultHandle)));
-  if (res != nullptr)
-    msqlTrace(DEBUG_MALLOC, "Result Handle - malloc @ %lX of %d\n", addressOf(res),
-              static_cast<int>(sizeof(ResultHandle)));
+  void *memory = allocRecord(sizeof(ResultStorage));
+  if (memory == nullptr) return nullptr;
+  auto *storage = new (memory) ResultStorage{};
+  ResultHandle *res = &storage->handle;
+  msqlTrace(DEBUG_MALLOC, "Result Handle - malloc @ %lX of %d\n", addressOf(res),
+            static_cast<int>(sizeof(ResultHandle)));
   return res;
+}
+
+void adoptArena(ResultHandle *res, ResultArena *arena, bool rowsInArena, bool fieldsInArena) {
+  ResultStorage *storage = storageOf(res);
+  storage->arena = std::move(*arena);
+  storage->rowsInArena = rowsInArena;
+  storage->fieldsInArena = fieldsInArena;
 }
 
 void freeRowList(QueryDataRow *rows) {
@@ -67,6 +125,18 @@ void freeRowList(QueryDataRow *rows) {
     std::free(rows);
     rows = next;
   }
+}
+
+void traceRowsFreed(const QueryDataRow *rows) {
+  if (!tracing(DEBUG_MALLOC)) return;
+  for (; rows != nullptr; rows = rows->next)
+    msqlTrace(DEBUG_MALLOC, "Query data row - free @ %lX\n", addressOf(rows));
+}
+
+void traceFieldsFreed(const FieldListEntry *fields) {
+  if (!tracing(DEBUG_MALLOC)) return;
+  for (; fields != nullptr; fields = fields->next)
+    msqlTrace(DEBUG_MALLOC, "Field List Entry- free @ %lX\n", addressOf(fields));
 }
 
 void freeFieldList(FieldListEntry *fields) {
@@ -99,25 +169,30 @@ bool isYes(std::string_view value) { return !value.empty() && value[0] == 'Y'; }
 
 }  // namespace
 
-bool convertDescriptions(const QueryDataRow *rows, FieldListEntry **out) {
+bool convertDescriptions(ResultArena *arena, const QueryDataRow *rows, FieldListEntry **out) {
   FieldListEntry *head = nullptr;
   FieldListEntry **link = &head;
   for (const QueryDataRow *row = rows; row != nullptr; row = row->next) {
-    FieldListEntry *field = newField();
-    if (field == nullptr) {
-      freeFieldList(head);
+    std::string_view table = valueOf(row, 0);
+    std::string_view name = valueOf(row, 1);
+    void *record;
+    char *text;
+    if (!arena->allocate(sizeof(FieldListEntry), table.size() + name.size() + 2, &record, &text)) {
+      traceFieldsFreed(head);
       *out = nullptr;
       return false;
     }
+    auto *field = static_cast<FieldListEntry *>(record);
+    msqlTrace(DEBUG_MALLOC, "Field List Entry - malloc @ %lX of %d\n", addressOf(field),
+              static_cast<int>(sizeof(FieldListEntry)));
     *link = field;
     link = &field->next;
-    field->table = copyText(valueOf(row, 0));
-    field->name = copyText(valueOf(row, 1));
-    if (field->table == nullptr || field->name == nullptr) {
-      freeFieldList(head);
-      *out = nullptr;
-      return false;
-    }
+    field->table = text;
+    std::memcpy(text, table.data(), table.size());
+    text[table.size()] = '\0';
+    field->name = text + table.size() + 1;
+    std::memcpy(field->name, name.data(), name.size());
+    field->name[name.size()] = '\0';
     field->type = leadingNumber(valueOf(row, 2));
     field->length = leadingNumber(valueOf(row, 3));
     if (isYes(valueOf(row, 4))) field->flags |= FIELD_NOT_NULL;
@@ -141,7 +216,7 @@ FieldListEntry *newCatalogField(const char *name) {
   return field;
 }
 
-RowList::~RowList() { freeRowList(head_); }
+RowList::~RowList() { traceRowsFreed(head_); }
 
 void RowList::append(QueryDataRow *row) {
   if (tail_ == nullptr) {
@@ -189,7 +264,7 @@ Node *stepTo(Node *first, int pos) {
 }  // namespace
 
 void msqlFieldSeek(ResultHandle *res, int pos) {
-  msqlTrace(DEBUG_API, "msqlFieldSeek() pos = %d\n", pos);
+  if (msql::tracing(DEBUG_API)) msqlTrace(DEBUG_API, "msqlFieldSeek() pos = %d\n", pos);
   if (res != nullptr) res->fieldCursor = stepTo(res->fields, pos);
 }
 
@@ -200,8 +275,13 @@ void msqlDataSeek(ResultHandle *res, int pos) {
 
 void msqlReleaseResult(ResultHandle *res) {
   if (res == nullptr) return;
-  msql::freeRowList(res->rows);
-  msql::freeFieldList(res->fields);
+  msql::ResultStorage *storage = msql::storageOf(res);
+  if (storage->rowsInArena) msql::traceRowsFreed(res->rows);
+  else msql::freeRowList(res->rows);
+  if (storage->fieldsInArena) msql::traceFieldsFreed(res->fields);
+  else msql::freeFieldList(res->fields);
+  storage->arena.clear();
   msqlTrace(DEBUG_MALLOC, "Result Handle - Free @ %lX\n", msql::addressOf(res));
-  std::free(res);
+  storage->~ResultStorage();
+  std::free(storage);
 }

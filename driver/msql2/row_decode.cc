@@ -3,29 +3,73 @@
 #include "msql.h"
 #include "reply.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace msql {
 
-RowError decodeRow(std::string_view payload, int width,
-                   std::vector<std::optional<std::string_view>> *values) {
-  values->clear();
-  size_t at = 0;
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A value's length as scanNumber reads it (white space, sign, digits,
+// saturating far above any payload size), without leaving the payload.
+int64_t readLength(const char *at, const char *end, const char **digitsEnd) {
+  constexpr int64_t kLimit = INT64_C(100000000000000000);
+  while (at < end && isSpace(*at)) ++at;
+  bool negative = false;
+  if (at < end && (*at == '-' || *at == '+')) negative = *at++ == '-';
+  int64_t value = 0;
+  while (at < end && static_cast<unsigned char>(*at - '0') <= 9) {
+    value = value < kLimit ? value * 10 + (*at - '0') : kLimit;
+    ++at;
+  }
+  *digitsEnd = at;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+RowError splitRow(std::string_view payload, int width, RowValue *values, size_t *textBytes) {
+  const char *at = payload.data();
+  const char *end = at + payload.size();
+  size_t bytes = 0;
   for (int i = 0; i < width; ++i) {
-    if (at >= payload.size()) return RowError::TooFewValues;
-    std::string_view rest = payload.substr(at);
-    size_t digitsEnd = 0;
-    int64_t length = scanNumber(rest, &digitsEnd);
-    size_t colon = rest.find(':', digitsEnd);
-    if (colon == std::string_view::npos) return RowError::MissingColon;
-    size_t start = at + colon + 1;
+    if (at >= end) return RowError::TooFewValues;
+    const char *digitsEnd;
+    int64_t length = readLength(at, end, &digitsEnd);
+    const char *colon = static_cast<const char *>(
+        std::memchr(digitsEnd, ':', static_cast<size_t>(end - digitsEnd)));
+    if (colon == nullptr) return RowError::MissingColon;
+    const char *start = colon + 1;
     if (length == NULL_VALUE_LENGTH) {
-      values->push_back(std::nullopt);
+      values[i] = RowValue{nullptr, 0, true};
       at = start;
       continue;
     }
     if (length < 0) return RowError::BadLength;
-    if (static_cast<uint64_t>(length) > payload.size() - start) return RowError::PastEnd;
-    values->push_back(payload.substr(start, static_cast<size_t>(length)));
-    at = start + static_cast<size_t>(length);
+    if (static_cast<uint64_t>(length) > static_cast<uint64_t>(end - start))
+      return RowError::PastEnd;
+    values[i] = RowValue{start, static_cast<size_t>(length), false};
+    bytes += static_cast<size_t>(length) + 1;
+    at = start + length;
+  }
+  *textBytes = bytes;
+  return RowError::None;
+}
+
+RowError decodeRow(std::string_view payload, int width,
+                   std::vector<std::optional<std::string_view>> *values) {
+  values->clear();
+  std::vector<RowValue> split(width > 0 ? static_cast<size_t>(width) : 0);
+  size_t textBytes = 0;
+  RowError error = splitRow(payload, width, split.data(), &textBytes);
+  if (error != RowError::None) return error;
+  for (const RowValue &value : split) {
+    if (value.null) values->push_back(std::nullopt);
+    else values->push_back(std::string_view(value.data, value.size));
   }
   return RowError::None;
 }

@@ -11,9 +11,19 @@ namespace msql {
 
 enum class RowError { None, MissingColon, BadLength, PastEnd, TooFewValues };
 
-// Splits `payload` into `width` values (views into the payload; nullopt for
-// NULL). Bytes after the last value are ignored. Never reads outside the
-// payload.
+// One value of a row: a view into the payload, or NULL.
+struct RowValue {
+  const char *data;
+  size_t size;
+  bool null;
+};
+
+// Splits `payload` into `width` values written to `values` (room for
+// `width`); `textBytes` receives the bytes their NUL-terminated copies need.
+// Bytes after the last value are ignored. Never reads outside the payload.
+RowError splitRow(std::string_view payload, int width, RowValue *values, size_t *textBytes);
+
+// splitRow into a vector of views (nullopt for NULL).
 RowError decodeRow(std::string_view payload, int width,
                    std::vector<std::optional<std::string_view>> *values);
 

@@ -1,10 +1,13 @@
 // Moving packets over the socket. Parsing lives elsewhere; this file only
-// sends and receives bytes through the one packet buffer.
+// sends requests through the one packet buffer and receives replies through
+// one large receive buffer, so that a result of many small rows costs a
+// receive call per buffer full rather than two per row.
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "msql_internal.h"
 #include "packet.h"
@@ -15,6 +18,15 @@ char packetBuffer[kHeaderSize + MSQL_MAX_PAYLOAD + 1];
 
 namespace {
 
+// Bytes received and not yet consumed, with the socket they came from.
+// A packet is at most 4 + 32768 bytes, so one always fits.
+constexpr size_t kReceiveBufferSize = 64 * 1024;
+char receiveBuffer[kReceiveBufferSize];
+size_t receiveStart;
+size_t receiveEnd;
+int receiveSocket = -1;
+
+const char *lastPayloadData = receiveBuffer;
 int lastPayloadLength;
 
 // MSG_NOSIGNAL: a peer that went away must not raise SIGPIPE in the host.
@@ -29,13 +41,24 @@ bool sendAll(int sock, const char *bytes, size_t length) {
   return true;
 }
 
-bool recvAll(int sock, char *bytes, size_t length) {
-  while (length > 0) {
-    ssize_t got = ::recv(sock, bytes, length, 0);
+// Makes `length` (at most the buffer size) unconsumed bytes of `sock`
+// available at receiveStart, receiving as much as the socket has ready.
+bool fillReceiveBuffer(int sock, size_t length) {
+  if (receiveSocket != sock) {
+    discardReceivedBytes();
+    receiveSocket = sock;
+  }
+  if (receiveEnd - receiveStart >= length) return true;
+  if (kReceiveBufferSize - receiveStart < length) {
+    std::memmove(receiveBuffer, receiveBuffer + receiveStart, receiveEnd - receiveStart);
+    receiveEnd -= receiveStart;
+    receiveStart = 0;
+  }
+  while (receiveEnd - receiveStart < length) {
+    ssize_t got = ::recv(sock, receiveBuffer + receiveEnd, kReceiveBufferSize - receiveEnd, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
-    bytes += got;
-    length -= static_cast<size_t>(got);
+    receiveEnd += static_cast<size_t>(got);
   }
   return true;
 }
@@ -47,11 +70,15 @@ int msqlWritePacket(int sock, size_t payloadLength) {
   return sendAll(sock, packetBuffer, kHeaderSize + payloadLength) ? 0 : -1;
 }
 
+void discardReceivedBytes() {
+  receiveStart = receiveEnd = 0;
+  receiveSocket = -1;
+}
+
 int msqlReadPacket(int sock) {
   lastPayloadLength = 0;
-  payloadArea()[0] = '\0';
-  if (!recvAll(sock, packetBuffer, kHeaderSize)) return -1;
-  int32_t length = decodeLength(packetBuffer);
+  if (!fillReceiveBuffer(sock, kHeaderSize)) return -1;
+  int32_t length = decodeLength(receiveBuffer + receiveStart);
   switch (checkLength(length)) {
     case LengthVerdict::TooLarge:
       std::fprintf(stderr, "Packet too large (%d)\n", length);
@@ -61,17 +88,19 @@ int msqlReadPacket(int sock) {
     case LengthVerdict::Ok:
       break;
   }
-  if (!recvAll(sock, payloadArea(), static_cast<size_t>(length))) return -1;
-  payloadArea()[length] = '\0';
+  if (!fillReceiveBuffer(sock, kHeaderSize + static_cast<size_t>(length))) return -1;
+  lastPayloadData = receiveBuffer + receiveStart + kHeaderSize;
   lastPayloadLength = length;
+  receiveStart += kHeaderSize + static_cast<size_t>(length);
   return length;
 }
 
 std::string_view lastPayload() {
-  return std::string_view(payloadArea(), static_cast<size_t>(lastPayloadLength));
+  return std::string_view(lastPayloadData, static_cast<size_t>(lastPayloadLength));
 }
 
 void msqlDropSocket(int sock) {
+  if (receiveSocket == sock) discardReceivedBytes();
   msqlTrace(DEBUG_API, "Server socket (%d) closed\n", sock);
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);

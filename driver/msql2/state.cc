@@ -10,6 +10,7 @@ void resetConfig();
 
 void resetForTest() {
   freePendingResult();
+  discardReceivedBytes();
   resetConnectionState();
 #ifndef KELPO_MSQL1
   resetConfig();
