@@ -408,7 +408,13 @@ def render_table(results, rows, times, load):
             fmt(r.get("instr_per_row"), "{:,.0f}"),
         ]) + " |")
 
-    lines += ["", "Versions: " + package_versions(), "", "Targets:"]
+    lines += ["",
+              "rows/s and client CPU: the best of the bulk runs; peak RSS: the client "
+              "process's high-water mark. Small query: SQLExecDirect, describe, bind, fetch, "
+              "close; its p50 is set against a bare round trip of the same bytes taken "
+              "right after each query. The SQLite ODBC driver runs its database inside the "
+              "client process, with no network.",
+              "", "Versions: " + package_versions(), "", "Targets:"]
     lines += [target_line(*t) for t in targets(results, vs_roundtrip)]
     return "\n".join(lines)
 
