@@ -20,28 +20,30 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // general parser (more digits, a far exponent, no leading digit, inf, nan).
 bool shortDecimal(const char *text, double *value) {
   if (!isDigit(*text)) return false;
-  uint64_t mantissa = 0;
-  int digits = 0;  // significant digits taken, leading zeros not counted
-  int exponent = 0;
-  for (; isDigit(*text); ++text) {
-    if (mantissa != 0 || *text != '0') ++digits;
-    mantissa = mantissa * 10 + static_cast<uint64_t>(*text - '0');
-    if (digits > 15) return false;
-  }
+  while (*text == '0') ++text;  // leading zeros carry no digits
+  const char *first = text;     // first significant digit, if any
+  uint64_t mantissa = 0;        // wraps on a long text, which is refused below
+  for (; isDigit(*text); ++text) mantissa = mantissa * 10 + static_cast<uint64_t>(*text - '0');
+  long digits = text - first;
+  if (digits > 15) return false;
+  long exponent = 0;
   if (*text == '.') {
-    for (++text; isDigit(*text); ++text) {
-      if (mantissa != 0 || *text != '0') ++digits;
-      mantissa = mantissa * 10 + static_cast<uint64_t>(*text - '0');
-      --exponent;
-      if (digits > 15 || exponent < -22) return false;
+    const char *fraction = ++text;
+    if (mantissa == 0) {
+      while (*text == '0') ++text;
+      first = text;
     }
+    for (; isDigit(*text); ++text) mantissa = mantissa * 10 + static_cast<uint64_t>(*text - '0');
+    exponent = -(text - fraction);
+    digits = text - first - (first < fraction ? 1 : 0);  // the point is no digit
+    if (digits > 15) return false;
   }
   if (*text == 'e' || *text == 'E') {
     const char *at = text + 1;
     bool negative = false;
     if (*at == '+' || *at == '-') negative = *at++ == '-';
     if (isDigit(*at)) {  // else the "e" is not part of the number
-      int written = 0;
+      long written = 0;
       for (; isDigit(*at); ++at) {
         written = written * 10 + (*at - '0');
         if (written > 100) return false;

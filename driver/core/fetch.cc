@@ -1,5 +1,6 @@
 // SQLFetch, SQLExtendedFetch and SQLRowCount. The cursor moves forward one
 // row at a time; each bound column is converted through SQLGetData's code.
+#include "column_value.h"
 #include "diag.h"
 #include "export.h"
 #include "statement_calls.h"
@@ -30,6 +31,14 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
   int columns = result->numFields < kMaxColumns ? result->numFields : kMaxColumns;
   for (int i = 0; i < columns; ++i) {
     if (stmt->colValue[i] == nullptr) continue;
+    if (!traced && i < stmt->currentRowWidth) {
+      // What SQLGetData does here once its checks have passed, and when
+      // none of its argument or value lines is written.
+      storeColumnValue(stmt->currentRow[i], static_cast<SQLUSMALLINT>(i + 1),
+                       static_cast<SQLSMALLINT>(stmt->colCType[i]), stmt->colValue[i],
+                       stmt->colValueMax[i], stmt->colLengthPtr[i]);
+      continue;
+    }
     SQLRETURN rc = getColumnData(stmt, static_cast<SQLUSMALLINT>(i + 1),
                                  static_cast<SQLSMALLINT>(stmt->colCType[i]), stmt->colValue[i],
                                  stmt->colValueMax[i], stmt->colLengthPtr[i]);

@@ -13,18 +13,6 @@ void encodeLength(uint32_t length, char *header) {
   for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((length >> (8 * i)) & 0xff);
 }
 
-int32_t decodeLength(const char *header) {
-  uint32_t length = 0;
-  for (int i = 0; i < 4; ++i)
-    length |= static_cast<uint32_t>(static_cast<unsigned char>(header[i])) << (8 * i);
-  return static_cast<int32_t>(length);
-}
-
-LengthVerdict checkLength(int32_t length) {
-  if (length < 0) return LengthVerdict::Negative;
-  if (length > MSQL_MAX_PAYLOAD) return LengthVerdict::TooLarge;
-  return LengthVerdict::Ok;
-}
 
 namespace {
 

@@ -7,14 +7,26 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "msql.h"
+
 namespace msql {
 
 void encodeLength(uint32_t length, char *header);
 // The length is read as a signed number: a peer's top bit makes it negative.
-int32_t decodeLength(const char *header);
+// Inline: it runs once per row received.
+inline int32_t decodeLength(const char *header) {
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i)
+    length |= static_cast<uint32_t>(static_cast<unsigned char>(header[i])) << (8 * i);
+  return static_cast<int32_t>(length);
+}
 
 enum class LengthVerdict { Ok, Negative, TooLarge };
-LengthVerdict checkLength(int32_t length);
+inline LengthVerdict checkLength(int32_t length) {
+  if (length < 0) return LengthVerdict::Negative;
+  if (length > MSQL_MAX_PAYLOAD) return LengthVerdict::TooLarge;
+  return LengthVerdict::Ok;
+}
 
 // Writes "code:arg:arg\n" ("code:\n" without arguments) into `out`. Returns
 // the length written, or -1 when it does not fit in `capacity` bytes.

@@ -66,7 +66,10 @@ int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed) {
   RowValues values(width);
   while (true) {
     std::string_view payload = lastPayload();
-    int leading = leadingNumber(payload);
+    // A row that starts with a digit has a leading number of 0 or more,
+    // neither the end marker nor an error reply.
+    bool plainRow = !payload.empty() && static_cast<unsigned char>(payload[0] - '0') <= 9;
+    int leading = plainRow ? 0 : leadingNumber(payload);
     if (leading == END_OF_DATA) break;
     if (leading == REPLY_ERROR) {
       if (!failed) setErrorFromReply(payload);

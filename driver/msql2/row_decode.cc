@@ -1,10 +1,10 @@
 #include "row_decode.h"
 
-#include "msql.h"
-#include "reply.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "msql.h"
+#include "reply.h"
 
 namespace msql {
 
@@ -16,7 +16,7 @@ bool isSpace(char c) {
 
 // A value's length as scanNumber reads it (white space, sign, digits,
 // saturating far above any payload size), without leaving the payload.
-int64_t readLength(const char *at, const char *end, const char **digitsEnd) {
+inline int64_t readLength(const char *at, const char *end, const char **digitsEnd) {
   constexpr int64_t kLimit = INT64_C(100000000000000000);
   while (at < end && isSpace(*at)) ++at;
   bool negative = false;
@@ -40,9 +40,12 @@ RowError splitRow(std::string_view payload, int width, RowValue *values, size_t 
     if (at >= end) return RowError::TooFewValues;
     const char *digitsEnd;
     int64_t length = readLength(at, end, &digitsEnd);
-    const char *colon = static_cast<const char *>(
-        std::memchr(digitsEnd, ':', static_cast<size_t>(end - digitsEnd)));
-    if (colon == nullptr) return RowError::MissingColon;
+    const char *colon = digitsEnd;  // almost always right behind the digits
+    if (colon == end || *colon != ':') {
+      colon = static_cast<const char *>(
+          std::memchr(digitsEnd, ':', static_cast<size_t>(end - digitsEnd)));
+      if (colon == nullptr) return RowError::MissingColon;
+    }
     const char *start = colon + 1;
     if (length == NULL_VALUE_LENGTH) {
       values[i] = RowValue{nullptr, 0, true};

@@ -77,7 +77,9 @@ void discardReceivedBytes() {
 
 int msqlReadPacket(int sock) {
   lastPayloadLength = 0;
-  if (!fillReceiveBuffer(sock, kHeaderSize)) return -1;
+  // Usually the whole packet is here already: one check, no call.
+  size_t available = receiveSocket == sock ? receiveEnd - receiveStart : 0;
+  if (available < kHeaderSize && !fillReceiveBuffer(sock, kHeaderSize)) return -1;
   int32_t length = decodeLength(receiveBuffer + receiveStart);
   switch (checkLength(length)) {
     case LengthVerdict::TooLarge:
@@ -88,10 +90,11 @@ int msqlReadPacket(int sock) {
     case LengthVerdict::Ok:
       break;
   }
-  if (!fillReceiveBuffer(sock, kHeaderSize + static_cast<size_t>(length))) return -1;
+  size_t packetSize = kHeaderSize + static_cast<size_t>(length);
+  if (receiveEnd - receiveStart < packetSize && !fillReceiveBuffer(sock, packetSize)) return -1;
   lastPayloadData = receiveBuffer + receiveStart + kHeaderSize;
   lastPayloadLength = length;
-  receiveStart += kHeaderSize + static_cast<size_t>(length);
+  receiveStart += packetSize;
   return length;
 }
 
