@@ -100,7 +100,9 @@ inline bool tracing(int level) { return (msqlDebugLevel & level) != 0; }
 // out. Results read from a server keep their records in an arena instead.
 void *allocRecord(size_t size);
 // Uninitialised memory for an arena block; null when memory runs out.
+// freeBlock takes the same size back.
 void *allocBlock(size_t size);
+void freeBlock(void *block, size_t size);
 char *copyText(std::string_view text);
 
 QueryDataRow *newRow(int width);

@@ -1,6 +1,8 @@
 // Result set records: making, walking and freeing them. Records read from
 // a server live in the arena of their result; records made one by one (by
 // tests, and the catalog column) are freed one by one.
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,9 +49,34 @@ void *allocRecord(size_t size) {
   return std::calloc(1, size == 0 ? 1 : size);
 }
 
+namespace {
+
+// Large blocks are mapped on their own, aligned and marked for huge pages
+// where the system offers them: a result of a million rows then costs a
+// few dozen page faults instead of tens of thousands.
+constexpr size_t kHugePageSize = 2 * 1024 * 1024;
+
+}  // namespace
+
 void *allocBlock(size_t size) {
   if (allocationFails()) return nullptr;
-  return std::malloc(size);
+  if (size < kHugePageSize || size % kHugePageSize != 0) return std::malloc(size);
+  size_t span = size + kHugePageSize;  // room to align
+  void *mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<uintptr_t>(mapped);
+  uintptr_t aligned = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  uintptr_t end = start + span;
+  if (end > aligned + size) ::munmap(reinterpret_cast<void *>(aligned + size), end - (aligned + size));
+  ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void *>(aligned);
+}
+
+void freeBlock(void *block, size_t size) {
+  if (block == nullptr) return;
+  if (size < kHugePageSize || size % kHugePageSize != 0) std::free(block);
+  else ::munmap(block, size);
 }
 
 char *copyText(std::string_view text) {

@@ -1,7 +1,6 @@
 #include "result_arena.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -14,7 +13,7 @@ namespace {
 // Small results stay small; a large one soon uses blocks big enough that
 // the per-block cost vanishes.
 constexpr size_t kFirstBlockSize = 4 * 1024;
-constexpr size_t kLargestBlockSize = 1024 * 1024;
+constexpr size_t kLargestBlockSize = 2 * 1024 * 1024;  // one huge page
 }  // namespace
 
 ResultArena::ResultArena(ResultArena &&other) noexcept
@@ -39,6 +38,7 @@ bool ResultArena::addBlock(size_t bytes) {
   block->previous = current_;
   block->front = reinterpret_cast<char *>(block) + header;
   block->back = reinterpret_cast<char *>(block) + size;
+  block->size = size;
   current_ = block;
   nextSize_ = size * 2 > kLargestBlockSize ? kLargestBlockSize : size * 2;
   return true;
@@ -47,7 +47,7 @@ bool ResultArena::addBlock(size_t bytes) {
 void ResultArena::clear() {
   while (current_ != nullptr) {
     Block *previous = current_->previous;
-    std::free(current_);
+    freeBlock(current_, current_->size);
     current_ = previous;
   }
   nextSize_ = 0;

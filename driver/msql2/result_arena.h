@@ -43,6 +43,7 @@ class ResultArena {
     Block *previous;
     char *front;  // next free byte for records
     char *back;   // end of the free bytes; texts grow down from here
+    size_t size;  // of the whole block
   };
   static constexpr size_t kAlignment = alignof(void *);  // enough for every result record
   static size_t alignedUp(size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
