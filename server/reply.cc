@@ -1,10 +1,14 @@
 #include "reply.h"
 
+#include <charconv>
+
 namespace msqlsrv {
 
 void appendValue(std::string &row, std::string_view bytes) {
-  row += std::to_string(bytes.size());
-  row += ':';
+  char length[24];  // runs for every value of every row: no temporary string
+  char *end = std::to_chars(length, length + sizeof length, bytes.size()).ptr;
+  *end++ = ':';
+  row.append(length, static_cast<std::size_t>(end - length));
   row.append(bytes.data(), bytes.size());
 }
 

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 #include "column_type.h"
 #include "db_names.h"
+#include "real_text.h"
 
 namespace msqlsrv {
 namespace {
@@ -279,6 +282,7 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
   for (int c = 0; c < columns; ++c) sources.push_back(describeSource(db_, s, c, level));
   std::vector<ValueShape> shapes(static_cast<std::size_t>(columns));
   std::vector<ValueView> values(static_cast<std::size_t>(columns));
+  std::vector<std::array<char, kShortRealTextSize>> numberTexts(static_cast<std::size_t>(columns));
 
   sink.begin(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
@@ -290,8 +294,24 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
         value = ValueView{nullptr, 0, true};
         continue;
       }
-      if (type == SQLITE_INTEGER) shape.sawInteger = true;
-      if (type == SQLITE_FLOAT) shape.sawReal = true;
+      if (type == SQLITE_INTEGER) {
+        shape.sawInteger = true;
+        // The same digits SQLite would write, without its formatter.
+        char *text = numberTexts[static_cast<std::size_t>(c)].data();
+        char *end = std::to_chars(text, text + kShortRealTextSize, sqlite3_column_int64(s, c)).ptr;
+        value = ValueView{text, static_cast<std::size_t>(end - text), false};
+        continue;
+      }
+      if (type == SQLITE_FLOAT) {
+        shape.sawReal = true;
+        // SQLite's own formatting of a REAL is the costliest step of a row.
+        char *text = numberTexts[static_cast<std::size_t>(c)].data();
+        std::size_t length = shortRealText(sqlite3_column_double(s, c), text);
+        if (length != 0) {
+          value = ValueView{text, length, false};
+          continue;
+        }
+      }
       const unsigned char *p = type == SQLITE_BLOB
                                    ? static_cast<const unsigned char *>(sqlite3_column_blob(s, c))
                                    : sqlite3_column_text(s, c);
