@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "packet.h"
 
@@ -17,11 +19,18 @@ constexpr std::size_t kFlushAt = 64 * 1024;
 
 bool PacketReader::readExact(char *into, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::recv(fd_, into, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    into += n;
-    size -= static_cast<std::size_t>(n);
+    if (start_ == end_) {
+      ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      start_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    std::size_t take = std::min(size, end_ - start_);
+    std::memcpy(into, buffer_.data() + start_, take);
+    start_ += take;
+    into += take;
+    size -= take;
   }
   return true;
 }

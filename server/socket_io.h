@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace msqlsrv {
 
@@ -14,14 +15,20 @@ enum class ReadStatus {
   BadLength  // a length that cannot be skipped safely; the stream is lost
 };
 
+// Reads through a buffer, so that a request costs one receive call rather
+// than one for its length and one for its payload.
 class PacketReader {
  public:
-  explicit PacketReader(int fd) : fd_(fd) {}
+  explicit PacketReader(int fd) : fd_(fd), buffer_(kBufferSize) {}
   ReadStatus read(std::string &payload);
 
  private:
+  static constexpr std::size_t kBufferSize = 16 * 1024;
   bool readExact(char *into, std::size_t size);
   int fd_;
+  std::vector<char> buffer_;
+  std::size_t start_ = 0;  // unread bytes are [start_, end_)
+  std::size_t end_ = 0;
 };
 
 // Packets are gathered in memory and sent in large writes; a reply is pushed
