@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace msqlsrv {
 namespace {
@@ -48,6 +50,31 @@ TEST_F(SocketPair, ReaderSkipsOversizeAndStaysInStep) {
   ::close(fds_[1]);
   fds_[1] = -1;
   EXPECT_EQ(reader.read(payload), ReadStatus::Closed);
+}
+
+// The reader buffers what arrives: packets that share a write, and a
+// packet whose header or payload is cut between writes, come out whole.
+TEST_F(SocketPair, ReaderTakesPacketsHoweverTheyArrive) {
+  PacketReader reader(fds_[0]);
+  const std::string stream = header(3) + "2:a" + header(0) + header(5) + "3:abc" + header(1) + "x";
+  std::vector<std::vector<size_t>> cutLists = {{}, {1}, {2, 9}, {12, 13, 14, 15, 16, 17}};
+  for (const std::vector<size_t> &cuts : cutLists) {
+    std::thread writer([&] {
+      size_t from = 0;
+      for (size_t cut : cuts) {
+        push(stream.substr(from, cut - from));
+        from = cut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      push(stream.substr(from));
+    });
+    std::string payload;
+    for (const char *expected : {"2:a", "", "3:abc", "x"}) {
+      ASSERT_EQ(reader.read(payload), ReadStatus::Ok) << cuts.size();
+      EXPECT_EQ(payload, expected) << cuts.size();
+    }
+    writer.join();
+  }
 }
 
 TEST_F(SocketPair, WriterDropsAPacketOverTheLimit) {

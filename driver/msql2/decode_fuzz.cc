@@ -26,10 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<std::optional<std::string_view>> values;
   if (msql::decodeRow(view, width + 1, &values) == msql::RowError::None) {
     if (values.size() != static_cast<size_t>(width + 1)) __builtin_trap();
+    size_t textBytes = 0;
     for (const auto &value : values) {
       if (value && (value->data() < view.data() || value->data() + value->size() > view.data() + view.size()))
         __builtin_trap();
+      if (value) textBytes += value->size() + 1;
     }
+    // The room a stored row's texts are given must be exactly what they take.
+    std::vector<msql::RowValue> split(static_cast<size_t>(width + 1));
+    size_t reported = 0;
+    if (msql::splitRow(view, width + 1, split.data(), &reported) != msql::RowError::None ||
+        reported != textBytes)
+      __builtin_trap();
   }
 
   msql::ConfigTable table;
