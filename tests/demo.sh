@@ -2,19 +2,30 @@
 # The demo: a sample mSQL server, the driver registered with unixODBC in a
 # private configuration, and the query tool talking to it.
 #
-#   tests/demo.sh BUILD_DIR        (./kelpo demo runs it with build/)
+#   tests/demo.sh BUILD_DIR [--msql1]      (./kelpo demo [--msql1] runs it with build/)
+#
+# With a terminal on standard input the query tool is interactive; otherwise
+# it runs the statements given on standard input, or a built-in sample
+# session when there are none. --msql1 serves the 1.x protocol and uses the
+# 1.x driver.
 #
 # Everything lives in a temporary directory that is removed at the end;
 # nothing under /etc or $HOME is read or written. The server is stopped on
 # every way out.
 set -euo pipefail
-build=$(cd "${1:?usage: demo.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: demo.sh BUILD_DIR [--msql1]}" && pwd)
+protocol=2
+case "${2:-}" in
+  "") ;;
+  --msql1) protocol=1 ;;
+  *) echo "usage: demo.sh BUILD_DIR [--msql1]" >&2; exit 2 ;;
+esac
 
 server_bin=$build/bin/msqlsrv
-driver_lib=$build/lib/libkelpodr2.so
+driver_lib=$build/lib/libkelpodr$protocol.so
 odbcinst_template=$build/odbcinst.ini
 sqlpeek_bin=$build/bin/sqlpeek
-driver_name="Kelpo mSQL 2.x"         # the section in odbcinst.ini
+driver_name="Kelpo mSQL $protocol.x"  # the section in odbcinst.ini
 database=sample
 user=demo
 dsn="$database@localhost"             # database "@" host (a host with dots would need a user part)
@@ -42,7 +53,7 @@ trap 'exit 130' INT TERM
 
 # --- the server -------------------------------------------------------------
 mkdir "$work/data" "$work/odbc" "$work/home"
-"$server_bin" --data-dir "$work/data" --port 0 --admin "$user" \
+"$server_bin" --data-dir "$work/data" --port 0 --protocol "$protocol" --admin "$user" \
   >"$work/msqlsrv.out" 2>"$work/msqlsrv.log" &
 server_pid=$!
 port=
@@ -83,7 +94,9 @@ say "created database '$database'"
 
 # --- the driver, registered in a private unixODBC configuration -----------
 export HOME=$work/home ODBCSYSINI=$work/odbc ODBCINI=$work/odbc/odbc.ini
-export KELPO_MSQL_CONF=$work/msql.conf
+# The 2.x client takes the server port from msql.conf, the 1.x client from
+# MSQL_TCP_PORT.
+export KELPO_MSQL_CONF=$work/msql.conf MSQL_TCP_PORT=$port
 printf '[general]\ntcp_port=%s\n' "$port" >"$KELPO_MSQL_CONF"
 odbcinst -i -d -f "$odbcinst_template" >/dev/null
 cat >"$ODBCINI" <<INI
@@ -118,25 +131,39 @@ queries=(
   "SELECT name, salary FROM staff WHERE salary > 5000 ORDER BY salary"
 )
 
+# Statements piped in run instead of the sample session; a terminal gets the
+# query tool itself.
+given=()
+if [ ! -t 0 ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -n "$line" ] && given+=("$line")
+  done
+fi
+
 run_sqlpeek() {
-  printf '%s\n' "${queries[@]}" "" | "$sqlpeek_bin" "$dsn" "$user"
   if [ -t 0 ]; then
-    say "your turn: one SQL statement per line, an empty line ends"
+    say "sqlpeek on '$dsn': one SQL statement per line, an empty line ends. Try:"
+    printf '  %s\n' "${queries[@]}"
     "$sqlpeek_bin" "$dsn" "$user"
+  elif [ ${#given[@]} -gt 0 ]; then
+    printf '%s\n' "${given[@]}" "" | "$sqlpeek_bin" "$dsn" "$user"
+  else
+    printf '%s\n' "${queries[@]}" "" | "$sqlpeek_bin" "$dsn" "$user"
   fi
 }
 
 run_isql() {
-  say "sqlpeek is not built yet; showing the queries with unixODBC's isql"
+  say "sqlpeek is not built; showing the queries with unixODBC's isql"
+  if [ -t 0 ]; then
+    isql "$dsn" "$user" -v
+    return
+  fi
   local q
+  [ ${#given[@]} -gt 0 ] && queries=("${given[@]}")
   for q in "${queries[@]}"; do
     printf '\nSQL> %s\n' "$q"
     printf '%s\n' "$q" | isql "$dsn" "$user" -b -v
   done
-  if [ -t 0 ]; then
-    say "your turn: one SQL statement per line, 'quit' ends"
-    isql "$dsn" "$user" -v
-  fi
 }
 
 if [ -x "$sqlpeek_bin" ]; then run_sqlpeek; else run_isql; fi
