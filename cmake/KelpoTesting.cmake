@@ -1,8 +1,11 @@
 # Test helpers.
 #
-# kelpo_add_test(<name> SOURCES ... [LIBS ...])
+# kelpo_add_test(<name> SOURCES ... [LIBS ...] [INCLUDES ...] [DEFINITIONS ...]
+#                [DEPENDS ...])
 #   A GoogleTest program, registered with CTest case by case. Not built in a
-#   fuzzing tree.
+#   fuzzing tree, so callers describe the whole target here rather than
+#   touching it afterwards. DEPENDS names targets (programs the test starts)
+#   that must be built first.
 # kelpo_add_fuzzer(<name> SOURCE <file> CORPUS <dir> [LIBS ...])
 #   A libFuzzer target, built only in a fuzzing tree; CTest runs it for a
 #   short, bounded time over a copy of its seed corpus (label "fuzz").
@@ -20,9 +23,14 @@ function(kelpo_add_test name)
   if(KELPO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${T_INCLUDES})
+  target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 endfunction()
