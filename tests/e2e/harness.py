@@ -119,14 +119,14 @@ def register_driver(odbcinst_template, conf_dir, env):
                     % (dsn, DRIVER_NAME))
 
 
-def client_env(base, workdir, conf_dir, spec, asan_runtime, msql_conf):
+def client_env(base, workdir, conf_dir, client, asan_runtime, msql_conf):
     env = {k: v for k, v in base.items()
            if not k.startswith(("ODBC", "ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD"))}
     env["HOME"] = os.path.join(workdir, "home")
     env["KELPO_MSQL_CONF"] = msql_conf
     env["KELPO_TRACE"] = "2"
     env["USER"] = "e2e-nobody"
-    if spec["manager"] == "iodbc":
+    if client["manager"] == "iodbc":
         env["ODBCINI"] = os.path.join(conf_dir, "odbc.ini")
         env["ODBCINSTINI"] = os.path.join(conf_dir, "odbcinst.ini")
     else:
@@ -134,7 +134,7 @@ def client_env(base, workdir, conf_dir, spec, asan_runtime, msql_conf):
         env["ODBCINI"] = os.path.join(conf_dir, "odbc.ini")
     if asan_runtime:
         env.update(sanitizer_report.sanitizer_env(
-            asan_runtime, spec.get("asan_suppressions"), workdir))
+            asan_runtime, client.get("asan_suppressions"), workdir))
     return env
 
 
@@ -150,22 +150,22 @@ def build_problem(args):
     return None
 
 
-def missing_client(spec):
+def missing_client(client):
     """Names what this machine lacks to run the client, or None."""
-    program = spec["argv"][0]
+    program = client["argv"][0]
     if not program.startswith("{") and not shutil.which(program):
         return "%s is not installed (./kelpo test installs the clients)" % program
-    if "probe" in spec and subprocess.run(spec["probe"], capture_output=True).returncode:
-        return "%s failed (./kelpo test installs the clients)" % " ".join(spec["probe"])
+    if "probe" in client and subprocess.run(client["probe"], capture_output=True).returncode:
+        return "%s failed (./kelpo test installs the clients)" % " ".join(client["probe"])
     return None
 
 
-def run_client(args, spec, env, workdir):
+def run_client(args, client, env, workdir):
     """Runs the client; returns its return code, standard output and error."""
     fields = dict(dsn=DSN_WITH_USER, dsn_nouser=DSN_NO_USER, user=USER,
                   clients=CLIENT_DIR, program=args.program or "")
-    argv = args.wrapper.split() + [a.format(**fields) for a in spec["argv"]]
-    stdin = open(os.path.join(CLIENT_DIR, spec["stdin"])) if "stdin" in spec else None
+    argv = args.wrapper.split() + [a.format(**fields) for a in client["argv"]]
+    stdin = open(os.path.join(CLIENT_DIR, client["stdin"])) if "stdin" in client else None
     log("running: %s" % " ".join(argv))
     proc = subprocess.Popen(argv, stdin=stdin or subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -186,7 +186,7 @@ def run_client(args, spec, env, workdir):
             out_b.decode("utf-8", "replace"), err_b.decode("utf-8", "replace"))
 
 
-def judge(args, spec, returncode, out, err):
+def judge(args, client, returncode, out, err):
     """Everything wrong with the client's run, as a list of texts."""
     problems = []
     if returncode is None:
@@ -206,7 +206,7 @@ def judge(args, spec, returncode, out, err):
         problems.append("the client ended with status %d" % returncode)
 
     exp_out, exp_err = transcript.split_expected(
-        os.path.join(EXPECTED_DIR, spec.get("expected", args.client) + ".out"))
+        os.path.join(EXPECTED_DIR, client.get("expected", args.client) + ".out"))
     actual_out = transcript.normalise(out)
     if not transcript.matches(exp_out, actual_out):
         problems.append("standard output differs:\n"
@@ -216,7 +216,7 @@ def judge(args, spec, returncode, out, err):
         problems.append("standard error differs:\n"
                         + transcript.diff(exp_err, err_lines, "stderr"))
     trace = [l for l in err.splitlines() if transcript.TRACE_LINE.match(l)]
-    for pattern in spec.get("trace", []):
+    for pattern in client.get("trace", []):
         if not any(re.search(pattern, l) for l in trace):
             problems.append("no trace line matches %r" % pattern)
     return problems
@@ -239,14 +239,14 @@ def report(args, problems, out, err, server, workdir):
 
 
 def run(args):
-    spec = CLIENTS[args.client]
+    client = CLIENTS[args.client]
     problem = build_problem(args)
     if problem:
         print("FAILED: %s: %s" % (args.client, problem))
         return 1
-    lack = missing_client(spec)
-    if not lack and args.asan_runtime and "no_sanitizer" in spec:
-        lack = "cannot run under the sanitizer run-time: " + spec["no_sanitizer"]
+    lack = missing_client(client)
+    if not lack and args.asan_runtime and "no_sanitizer" in client:
+        lack = "cannot run under the sanitizer run-time: " + client["no_sanitizer"]
     if lack:
         print("SKIPPED: %s: %s" % (args.client, lack))
         return 77
@@ -265,8 +265,8 @@ def run(args):
         create_database(server.port, DATABASE, ADMIN)
 
         port = server.port
-        if "cut" in spec:
-            proxy = CuttingProxy(server, **spec["cut"])
+        if "cut" in client:
+            proxy = CuttingProxy(server, **client["cut"])
             port = proxy.port
         msql_conf = os.path.join(workdir, "msql.conf")
         with open(msql_conf, "w") as f:
@@ -277,9 +277,9 @@ def run(args):
                        ODBCINI=os.path.join(conf_dir, "odbc.ini"))
         register_driver(args.odbcinst, conf_dir, reg_env)
 
-        env = client_env(base_env, workdir, conf_dir, spec, args.asan_runtime, msql_conf)
-        returncode, out, err = run_client(args, spec, env, workdir)
-        problems += judge(args, spec, returncode, out, err)
+        env = client_env(base_env, workdir, conf_dir, client, args.asan_runtime, msql_conf)
+        returncode, out, err = run_client(args, client, env, workdir)
+        problems += judge(args, client, returncode, out, err)
         if proxy and not proxy.cut_done.is_set():
             problems.append("the reply was never cut: the marked query did not reach the server")
     except Failure as e:
