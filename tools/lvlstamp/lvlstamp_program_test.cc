@@ -1,26 +1,23 @@
 // The built program on real files: every byte it writes, keeps and refuses.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+
 namespace {
 
-constexpr char kStdoutLine[] = "Kelpo 1.00.5 for OS/2 --> 1.00.5  \n";
+using kelpo::testing::ProgramRun;
 
-struct ProgramRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
+constexpr char kStdoutLine[] = "Kelpo 1.00.5 for OS/2 --> 1.00.5  \n";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,32 +57,13 @@ class LvlstampProgram : public ::testing::Test {
     dir_ = pattern;
     file_ = dir_ + "/SYSLEVEL.KLP";
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
 
   ProgramRun Start(const std::vector<std::string>& args) {
-    const std::string out_path = dir_ + "/stdout";
-    const std::string err_path = dir_ + "/stderr";
-    const pid_t child = fork();
-    if (child == 0) {
-      const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0) _exit(126);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(LVLSTAMP_PROGRAM)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(LVLSTAMP_PROGRAM, argv.data());
-      _exit(127);
-    }
-    ProgramRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-      run.exit_code = WEXITSTATUS(status);
-    }
-    run.out = ReadFile(out_path);
-    run.err = ReadFile(err_path);
-    return run;
+    return kelpo::testing::runProgram(LVLSTAMP_PROGRAM, args, dir_);
   }
 
   std::string dir_;
@@ -94,7 +72,7 @@ class LvlstampProgram : public ::testing::Test {
 
 TEST_F(LvlstampProgram, CreatesANewFile) {
   const ProgramRun run = Start({file_});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, kStdoutLine);
   EXPECT_EQ(run.err, "");
   const std::string written = ReadFile(file_);
@@ -108,8 +86,8 @@ TEST_F(LvlstampProgram, CreatesANewFile) {
 }
 
 TEST_F(LvlstampProgram, SecondRunKeepsTheFirstLevelAsPrevious) {
-  ASSERT_EQ(Start({file_}).exit_code, 0);
-  ASSERT_EQ(Start({file_}).exit_code, 0);
+  ASSERT_EQ(Start({file_}).exitCode, 0);
+  ASSERT_EQ(Start({file_}).exitCode, 0);
   std::string expected = NewFileRecord();
   expected.replace(44, 8, "010005 _");
   EXPECT_EQ(ReadFile(file_), expected);
@@ -118,7 +96,7 @@ TEST_F(LvlstampProgram, SecondRunKeepsTheFirstLevelAsPrevious) {
 TEST_F(LvlstampProgram, ShortFileKeepsItsBytesAtTheStart) {
   const std::string start = "0123456789";
   WriteFile(file_, start);
-  ASSERT_EQ(Start({file_}).exit_code, 0);
+  ASSERT_EQ(Start({file_}).exitCode, 0);
   std::string expected = NewFileRecord();
   expected.replace(0, start.size(), start);
   EXPECT_EQ(ReadFile(file_), expected);
@@ -130,7 +108,7 @@ TEST_F(LvlstampProgram, ForeignFileKeepsEveryByteNotStamped) {
     foreign[i] = static_cast<char>(i * 37 + 11);
   }
   WriteFile(file_, foreign);
-  ASSERT_EQ(Start({file_}).exit_code, 0);
+  ASSERT_EQ(Start({file_}).exitCode, 0);
 
   // Stamped fields replaced, all else (bytes after the version text's 0
   // included) as it was; the file is one record long afterwards.
@@ -148,7 +126,7 @@ TEST_F(LvlstampProgram, WrongArgumentCountTouchesNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {file_, other}}) {
     const ProgramRun run = Start(args);
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("syntax: ") + LVLSTAMP_PROGRAM + " <filename>\a\n");
     EXPECT_FALSE(Exists(file_));
@@ -162,7 +140,7 @@ TEST_F(LvlstampProgram, UnwritablePathEndsWithCodeThree) {
   if (access("/dev/full", W_OK) == 0) paths.push_back("/dev/full");
   for (const std::string& path : paths) {
     const ProgramRun run = Start({path});
-    EXPECT_EQ(run.exit_code, 3) << path;
+    EXPECT_EQ(run.exitCode, 3) << path;
     EXPECT_EQ(run.out, kStdoutLine);
     EXPECT_EQ(run.err, "Can't set create '" + path + "'!\a\n");
   }
