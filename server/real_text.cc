@@ -1,9 +1,39 @@
 #include "real_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace msqlsrv {
+
+namespace {
+
+// The decimal digits of n/1024 for every n below 1024, trailing zeros cut.
+struct FractionText {
+  char digits[10];
+  int length;
+};
+
+const FractionText *fractionTexts() {
+  static const auto *table = [] {
+    static FractionText texts[1024];
+    for (uint64_t n = 0; n < 1024; ++n) {
+      uint64_t fraction = n * UINT64_C(9765625);  // n/1024 = n * 5^10 / 10^10: ten digits
+      for (int i = 9; i >= 0; --i) {
+        texts[n].digits[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      int length = n == 0 ? 0 : 10;
+      while (length > 0 && texts[n].digits[length - 1] == '0') --length;
+      texts[n].length = length;
+    }
+    return texts;
+  }();
+  return table;
+}
+
+}  // namespace
 
 std::size_t shortRealText(double value, char *out) {
   if (!(value != 0.0)) return 0;  // zero keeps SQLite's own form; NaN fails here too
@@ -13,39 +43,29 @@ std::size_t shortRealText(double value, char *out) {
   if (scaled != std::floor(scaled)) return 0;
   auto units = static_cast<uint64_t>(scaled);
   uint64_t whole = units >> 10;
-  // n/1024 = n * 5^10 / 10^10: the fraction in exactly ten decimal digits.
-  uint64_t fraction = (units & 1023u) * UINT64_C(9765625);
 
-  char fractionDigits[10];
-  int fractionLength = 0;
-  if (fraction != 0) {
-    for (int i = 9; i >= 0; --i) {
-      fractionDigits[i] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    fractionLength = 10;
-    while (fractionDigits[fractionLength - 1] == '0') --fractionLength;
-  }
-
-  char wholeDigits[20];
-  int wholeLength = 0;
-  for (uint64_t rest = whole; rest != 0; rest /= 10)
-    wholeDigits[wholeLength++] = static_cast<char>('0' + rest % 10);
-  int significant = wholeLength + fractionLength;
-  if (wholeLength == 0) {  // the value is below 1, so its fraction is not 0
-    int leadingZeros = 0;
-    while (fractionDigits[leadingZeros] == '0') ++leadingZeros;
-    significant = fractionLength - leadingZeros;
-  }
-  if (significant > 15) return 0;
+  const FractionText &fractionText = fractionTexts()[units & 1023u];
+  const char *fractionDigits = fractionText.digits;
+  int fractionLength = fractionText.length;
 
   std::size_t length = 0;
   if (value < 0) out[length++] = '-';
-  if (wholeLength == 0) out[length++] = '0';
-  while (wholeLength > 0) out[length++] = wholeDigits[--wholeLength];
+  int significant = fractionLength;
+  if (whole != 0) {
+    char *end = std::to_chars(out + length, out + kShortRealTextSize, whole).ptr;
+    significant += static_cast<int>(end - (out + length));
+    length = static_cast<std::size_t>(end - out);
+  } else {  // the value is below 1, so its fraction is not 0
+    int leadingZeros = 0;
+    while (fractionDigits[leadingZeros] == '0') ++leadingZeros;
+    significant -= leadingZeros;
+    out[length++] = '0';
+  }
+  if (significant > 15) return 0;
   out[length++] = '.';
   if (fractionLength == 0) out[length++] = '0';
-  for (int i = 0; i < fractionLength; ++i) out[length++] = fractionDigits[i];
+  std::memcpy(out + length, fractionDigits, static_cast<std::size_t>(fractionLength));
+  length += static_cast<std::size_t>(fractionLength);
   return length;
 }
 
