@@ -143,10 +143,11 @@ std::unique_ptr<Database> Database::open(const std::string &dataDir, std::string
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
   // WAL lets readers run beside a writer; NORMAL sync keeps every committed
-  // statement across a crash of the server process.
+  // statement across a crash of the server process. A page cache of up to
+  // 64 MB keeps a table that is read again and again off the disk calls.
   rc = sqlite3_exec(db,
                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                    " PRAGMA case_sensitive_like=ON;",
+                    " PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536;",
                     nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     error = "Can't open database \"" + std::string(name) + "\": " + sqlite3_errmsg(db);
