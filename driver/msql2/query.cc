@@ -1,5 +1,6 @@
 // Queries: sending the text, gathering the rows and descriptions of a
 // result set, and keeping them as the pending result until taken.
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,11 +26,13 @@ const char kOutOfMemory[] = "Out of memory while storing the result";
 // passes one back.
 int querySuccess(int count) { return profile::kQueryReturnsCount ? count : 0; }
 
-// Room for the values of one row; wide rows spill to the heap.
+// Room for the values of one row; wide rows spill to the heap. Every value
+// takes at least its colon, so a packet holds no more values than bytes: a
+// status line that announces more columns costs no more memory than that.
 class RowValues {
  public:
   explicit RowValues(int width) {
-    if (width > kInline) spill_.resize(static_cast<size_t>(width));
+    if (width > kInline) spill_.resize(static_cast<size_t>(std::min(width, MSQL_MAX_PAYLOAD + 1)));
   }
   RowValue *data() { return spill_.empty() ? inline_ : spill_.data(); }
 

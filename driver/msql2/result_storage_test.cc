@@ -102,5 +102,25 @@ TEST_F(MsqlStorageTest, LargeResultsSpanManyBlocks) {
   msqlCloseServer(sock);
 }
 
+// A status line may announce any number of columns; the rows still have
+// to hold them, and no memory is set aside for what they cannot hold.
+TEST_F(MsqlStorageTest, AnnouncedWidthCostsNoMoreThanTheRowsHold) {
+  serve({loginScript() +
+         FakeScript{readPacket(), sendPacket("1:2000000000\n"), sendPacket("1:a"), endOfData(),
+                    endOfData(), readPacket(), sendPacket("1:2000000000\n"), endOfData(),
+                    sendPacket(rowPayload(describeColumn({"t", "v", 2, 4}))), endOfData()}});
+  int sock = open();
+  ASSERT_GE(sock, 0);
+  EXPECT_EQ(msqlSendQuery(sock, "select"), -1);
+  EXPECT_EQ(errorText(), "Bad row received from server (too few values)");
+  EXPECT_EQ(msqlSendQuery(sock, "select"), 0);
+  ResultHandle *res = msqlTakeResult();
+  ASSERT_NE(res, nullptr);
+  EXPECT_EQ(res->numRows, 0);
+  EXPECT_EQ(res->numFields, 1);
+  msqlReleaseResult(res);
+  msqlCloseServer(sock);
+}
+
 }  // namespace
 }  // namespace msql

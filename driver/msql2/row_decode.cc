@@ -1,5 +1,6 @@
 #include "row_decode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -66,7 +67,8 @@ RowError splitRow(std::string_view payload, int width, RowValue *values, size_t 
 RowError decodeRow(std::string_view payload, int width,
                    std::vector<std::optional<std::string_view>> *values) {
   values->clear();
-  std::vector<RowValue> split(width > 0 ? static_cast<size_t>(width) : 0);
+  // Every value takes at least one byte: no more can be found than that.
+  std::vector<RowValue> split(std::min(width > 0 ? static_cast<size_t>(width) : 0, payload.size() + 1));
   size_t textBytes = 0;
   RowError error = splitRow(payload, width, split.data(), &textBytes);
   if (error != RowError::None) return error;
