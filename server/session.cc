@@ -10,6 +10,7 @@
 #include "column_type.h"
 #include "db_names.h"
 #include "real_text.h"
+#include "statement_cache.h"
 
 namespace msqlsrv {
 namespace {
@@ -161,7 +162,16 @@ std::unique_ptr<Database> Database::open(const std::string &dataDir, std::string
   return database;
 }
 
-Database::~Database() { sqlite3_close(db_); }
+// Enough for the few statements an application runs again and again.
+constexpr std::size_t kKeptStatements = 16;
+
+Database::Database(sqlite3 *db)
+    : db_(db), statements_(std::make_unique<StatementCache>(kKeptStatements)) {}
+
+Database::~Database() {
+  statements_->clear();  // a connection with statements left would not close
+  sqlite3_close(db_);
+}
 
 int Database::authorize(void *self, int action, const char *, const char *, const char *,
                         const char *) {
@@ -249,11 +259,19 @@ bool Database::indexColumns(std::string_view table, std::string_view index,
 
 void Database::execute(const Translation &statement, int level, ResultSink &sink) {
   std::string error;
-  Statement stmt = prepare(db_, statement.sql, error);
+  Statement stmt(statements_->take(statement.sql));
+  if (!stmt) stmt = prepare(db_, statement.sql, error);
   if (!stmt) {
     sink.error(error);
     return;
   }
+  // However the statement ends, it is kept for the next time.
+  struct KeepOnExit {
+    StatementCache &cache;
+    const std::string &sql;
+    Statement &stmt;
+    ~KeepOnExit() { cache.keep(sql, stmt.release()); }
+  } keepOnExit{*statements_, statement.sql, stmt};
   for (std::size_t i = 0; i < statement.parameters.size(); ++i) {
     if (!bindText(stmt.get(), static_cast<int>(i + 1), statement.parameters[i])) {
       sink.error(sqlite3_errmsg(db_));
@@ -261,8 +279,10 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
     }
   }
   sqlite3_stmt *s = stmt.get();
-  int columns = sqlite3_column_count(s);
   int rc = sqlite3_step(s);
+  // After the first step: a kept statement that SQLite prepared again for
+  // a changed schema may have other columns now.
+  int columns = sqlite3_column_count(s);
   if (columns == 0) {
     if (rc != SQLITE_DONE) {
       sink.error(sqlite3_errmsg(db_));

@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace msqlsrv {
 
+class StatementCache;
+
 // A value of a result row, valid until the next row is stepped.
 struct ValueView {
   const char *data = nullptr;
@@ -51,10 +53,11 @@ class Database {
   void execute(const Translation &statement, int level, ResultSink &sink);
 
  private:
-  explicit Database(sqlite3 *db) : db_(db) {}
+  explicit Database(sqlite3 *db);
   static int authorize(void *self, int action, const char *, const char *, const char *,
                        const char *);
   sqlite3 *db_;
+  std::unique_ptr<StatementCache> statements_;  // the client's, not our catalog lookups
   bool trusted_ = false;  // our own catalog statements, not a client's
 };
 
