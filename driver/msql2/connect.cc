@@ -57,17 +57,23 @@ bool connectTo(int sock, in_addr address, int port) {
   return rc == 0;
 }
 
-// Fails an open after the TCP connection exists.
+// Fails an open after the TCP connection exists. Nobody holds the socket
+// yet, so it is closed at once.
 int failOpen(int sock) {
   msqlDropSocket(sock);
   return -1;
+}
+
+int openingConnectionLost(int sock) {
+  setError("MSQL server has gone away");
+  return failOpen(sock);
 }
 
 // Reads a packet during the opening; false (socket dropped, error text
 // set) when the connection is lost or the packet is an error reply.
 bool readOpeningReply(int sock) {
   if (msqlReadPacket(sock) <= 0) {
-    connectionLost(sock);
+    openingConnectionLost(sock);
     return false;
   }
   if (leadingNumber(lastPayload()) == REPLY_ERROR) {
@@ -158,10 +164,7 @@ int msqlOpenServer(const char *host, const char *user) {
     setError("User name too long (more than %d bytes)", MSQL_MAX_PAYLOAD);
     return failOpen(sock);
   }
-  if (msqlWritePacket(sock, static_cast<size_t>(length)) != 0) {
-    connectionLost(sock);
-    return -1;
-  }
+  if (msqlWritePacket(sock, static_cast<size_t>(length)) != 0) return openingConnectionLost(sock);
   if (!readOpeningReply(sock)) return -1;
   return sock;
 }
@@ -177,6 +180,7 @@ int msqlUseDB(int sock, const char *name) {
 
 void msqlCloseServer(int sock) {
   currentSocket = sock;
+  if (releaseAbandonedSocket(sock)) return;  // lost earlier: nothing to say to the server
   long length = formatRequest(payloadArea(), MSQL_MAX_PAYLOAD, REQ_QUIT, {});
   msqlWritePacket(sock, static_cast<size_t>(length));  // no reply is awaited
   msqlDropSocket(sock);

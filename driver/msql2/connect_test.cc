@@ -1,6 +1,9 @@
 // Opening, selecting a database and closing against a scripted server.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -184,6 +187,27 @@ TEST_F(MsqlConnectTest, WritesToAResetConnectionFailWithoutASignal) {
   std::signal(SIGPIPE, previous);
   EXPECT_EQ(result, -1);
   ::close(sock);
+}
+
+// The owner of a lost connection still holds its number until it closes it;
+// meanwhile the number must not pass to another connection, or the owner's
+// close would end that one.
+TEST_F(MsqlConnectTest, LostConnectionKeepsItsNumberUntilClosed) {
+  serve({loginScript() + FakeScript{closeConnection()}});
+  int sock = open();
+  ASSERT_GE(sock, 0);
+  ASSERT_TRUE(server().waitDone());
+  EXPECT_EQ(msqlSendQuery(sock, "select 1"), -1);
+  EXPECT_EQ(errorText(), "MSQL server has gone away");
+
+  EXPECT_NE(::fcntl(sock, F_GETFD), -1);
+  int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_NE(other, sock);
+  ::close(other);
+
+  msqlCloseServer(sock);
+  EXPECT_EQ(::fcntl(sock, F_GETFD), -1);
+  EXPECT_EQ(errno, EBADF);
 }
 
 TEST_F(MsqlConnectTest, OversizeRequestIsRefusedBeforeSending) {

@@ -48,8 +48,16 @@ void discardReceivedBytes();
 // The payload of the packet last read; valid until the next read.
 std::string_view lastPayload();
 
-// Drops the socket and sets "MSQL server has gone away".
+// A connection lost during a request: the socket is shut down (with the
+// "closed" trace line) but its descriptor stays open until the owner's
+// msqlCloseServer, so that the number cannot pass to another connection or
+// file of the process while the owner still holds it. Sets "MSQL server has
+// gone away".
 void connectionLost(int sock);
+void abandonSocket(int sock);
+// Closes the descriptor of an abandoned socket; false when `sock` is not one.
+bool releaseAbandonedSocket(int sock);
+void releaseAllAbandonedSockets();
 
 // Formats a request into the payload area and sends it. On failure (request
 // too large, or the send failed) the error text is set and -1 returned; a

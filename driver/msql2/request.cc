@@ -6,7 +6,7 @@
 namespace msql {
 
 void connectionLost(int sock) {
-  msqlDropSocket(sock);
+  abandonSocket(sock);
   setError("MSQL server has gone away");
 }
 

@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "msql_internal.h"
 #include "packet.h"
@@ -107,6 +109,34 @@ void msqlDropSocket(int sock) {
   msqlTrace(DEBUG_API, "Server socket (%d) closed\n", sock);
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
+}
+
+namespace {
+// Descriptors of connections lost during a request, shut down and waiting
+// for their owner's msqlCloseServer.
+std::vector<int> abandonedSockets;
+}  // namespace
+
+void abandonSocket(int sock) {
+  if (receiveSocket == sock) discardReceivedBytes();
+  if (std::find(abandonedSockets.begin(), abandonedSockets.end(), sock) != abandonedSockets.end())
+    return;
+  msqlTrace(DEBUG_API, "Server socket (%d) closed\n", sock);
+  ::shutdown(sock, SHUT_RDWR);
+  abandonedSockets.push_back(sock);
+}
+
+bool releaseAbandonedSocket(int sock) {
+  auto found = std::find(abandonedSockets.begin(), abandonedSockets.end(), sock);
+  if (found == abandonedSockets.end()) return false;
+  abandonedSockets.erase(found);
+  ::close(sock);
+  return true;
+}
+
+void releaseAllAbandonedSockets() {
+  for (int sock : abandonedSockets) ::close(sock);
+  abandonedSockets.clear();
 }
 
 }  // namespace msql

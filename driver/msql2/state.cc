@@ -11,6 +11,7 @@ void resetConfig();
 void resetForTest() {
   freePendingResult();
   discardReceivedBytes();
+  releaseAllAbandonedSockets();
   resetConnectionState();
 #ifndef KELPO_MSQL1
   resetConfig();
