@@ -274,8 +274,11 @@ def sqlite(tmp, rows):
 # ---------------------------------------------------------------- measuring
 
 class Runner:
-    def __init__(self, build, args):
+    def __init__(self, build, args, odbc_dir):
         self.build = build
+        # Connections name their driver by path; an empty private
+        # configuration keeps the driver manager out of $HOME and /etc.
+        self.odbc_env = {"ODBCSYSINI": odbc_dir, "ODBCINI": os.path.join(odbc_dir, "odbc.ini")}
         # Each small query is paired with a bare round trip to the replay
         # server, so that their ratio does not depend on when it was taken.
         self.replay_port = None
@@ -283,7 +286,7 @@ class Runner:
         self.args = args
 
     def odbc_bench(self, options, env_extra, prefix=()):
-        env = dict(os.environ, **env_extra)
+        env = dict(os.environ, **self.odbc_env, **env_extra)
         result = subprocess.run(list(prefix) + [self.bench] + options, env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if result.returncode != 0:
@@ -503,7 +506,11 @@ def main():
     user = ServerUser()
     tmp = tempfile.mkdtemp(prefix="kelpo-bench-")
     os.chmod(tmp, 0o755)  # the unprivileged server user must reach its directories
-    runner = Runner(build, args)
+    odbc_dir = os.path.join(tmp, "odbc")
+    os.mkdir(odbc_dir)
+    for name in ("odbcinst.ini", "odbc.ini"):
+        open(os.path.join(odbc_dir, name), "w").close()
+    runner = Runner(build, args, odbc_dir)
     results, failures, cleanups = {}, [], []
     today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
 
