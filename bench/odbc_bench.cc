@@ -91,8 +91,8 @@ bool parseOptions(int argc, char **argv, Options &options) {
       if (arg == "--roundtrip" && !setMode(options, "roundtrip")) return false;
       std::string target = argv[++i];
       auto colon = target.rfind(':');
-      if (colon == std::string::npos || !parseCount(target.c_str() + colon + 1,
-                                                    options.roundtripPort))
+      if (colon == std::string::npos ||
+          !parseCount(target.c_str() + colon + 1, options.roundtripPort))
         return false;
       options.roundtripHost = target.substr(0, colon);
     } else if (arg == "--runs") {
@@ -134,8 +134,8 @@ int runBulk(OdbcStatement &statement, const Options &options) {
     if (!kelpo_bench_measured_query(&statement, options.query.c_str(), &totals)) return 1;
     walls.push_back(wallSeconds() - wall0);
     cpus.push_back(cpuSeconds() - cpu0);
-    std::fprintf(stderr, "odbc_bench: run %d of %d: %lld rows in %.3f s\n", run + 1,
-                 options.runs, totals.rows, walls.back());
+    std::fprintf(stderr, "odbc_bench: run %d of %d: %lld rows in %.3f s\n", run + 1, options.runs,
+                 totals.rows, walls.back());
   }
   // The best run is the one least disturbed by whatever else the machine
   // does; the median is printed beside it.
@@ -147,9 +147,8 @@ int runBulk(OdbcStatement &statement, const Options &options) {
   std::printf(
       "mode=bulk rows=%lld id_sum=%lld runs=%d wall_s=%.6f rows_per_s=%.0f "
       "best_rows_per_s=%.0f cpu_s=%.6f best_cpu_s=%.6f base_rss_kb=%ld peak_rss_kb=%ld\n",
-      totals.rows, totals.firstColumnSum, options.runs, wall, perSecond(wall),
-      perSecond(bestWall), median(cpus), *std::min_element(cpus.begin(), cpus.end()), baseRss,
-      peakResidentKilobytes());
+      totals.rows, totals.firstColumnSum, options.runs, wall, perSecond(wall), perSecond(bestWall),
+      median(cpus), *std::min_element(cpus.begin(), cpus.end()), baseRss, peakResidentKilobytes());
   return 0;
 }
 
@@ -184,12 +183,11 @@ int runSmall(OdbcStatement &statement, const Options &options) {
   }
   const LatencySummary summary = summarizeLatencies(micros);
   std::printf("mode=small times=%d p50_us=%.2f p99_us=%.2f cpu_us_per_query=%.2f peak_rss_kb=%ld",
-              options.times, summary.medianMicros, summary.p99Micros,
-              cpu * 1e6 / options.times, peakResidentKilobytes());
+              options.times, summary.medianMicros, summary.p99Micros, cpu * 1e6 / options.times,
+              peakResidentKilobytes());
   if (paired) {
     const LatencySummary pairSummary = summarizeLatencies(pairMicros);
-    std::printf(" rt_p50_us=%.2f rt_p99_us=%.2f", pairSummary.medianMicros,
-                pairSummary.p99Micros);
+    std::printf(" rt_p50_us=%.2f rt_p99_us=%.2f", pairSummary.medianMicros, pairSummary.p99Micros);
   }
   std::printf("\n");
   return 0;

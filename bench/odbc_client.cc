@@ -21,8 +21,8 @@ void printDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const char *duri
   SQLINTEGER native = 0;
   SQLSMALLINT length = 0;
   for (SQLSMALLINT i = 1; i <= 10; ++i) {
-    SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, message,
-                                 sizeof message, &length);
+    SQLRETURN rc =
+        SQLGetDiagRec(handleType, handle, i, state, &native, message, sizeof message, &length);
     if (!ok(rc)) break;
     std::fprintf(stderr, "  [%s] %s (native %d)\n", state, message, static_cast<int>(native));
   }
@@ -127,7 +127,8 @@ bool OdbcStatement::bindColumns() {
 }
 
 bool OdbcStatement::queryAndFetch(const char *sql, FetchTotals &totals) {
-  SQLRETURN rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql)), SQL_NTS);
+  SQLRETURN rc =
+      SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql)), SQL_NTS);
   if (!ok(rc)) {
     printDiagnostics(SQL_HANDLE_STMT, stmt_, sql);
     return false;

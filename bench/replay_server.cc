@@ -117,9 +117,7 @@ void serve(int fd, const Replies &replies) {
         }
         break;
       }
-      default:
-        error = renderError("The replay server does not take this request");
-        reply = error;
+      default: error = renderError("The replay server does not take this request"); reply = error;
     }
     if (!sendAll(fd, reply)) return;
   }

@@ -100,8 +100,7 @@ std::string renderBulkReply(int rows) {
 
 std::string renderSmallReply() {
   std::string out;
-  appendResult(out, {kIdColumn}, 1,
-               [](int, std::string &payload) { appendValue(payload, "1"); });
+  appendResult(out, {kIdColumn}, 1, [](int, std::string &payload) { appendValue(payload, "1"); });
   return out;
 }
 

@@ -94,8 +94,8 @@ TEST(ReplyRender, RealsReadAsSQLiteWritesThem) {
   struct Case {
     double value;
     const char *text;
-  } cases[] = {{0.25, "0.25"}, {1, "1.0"}, {250000, "250000.0"}, {-3.5, "-3.5"},
-               {1e20, "1.0e+20"}, {0.1, "0.1"}};
+  } cases[] = {{0.25, "0.25"}, {1, "1.0"},        {250000, "250000.0"},
+               {-3.5, "-3.5"}, {1e20, "1.0e+20"}, {0.1, "0.1"}};
   for (const Case &c : cases) EXPECT_EQ(realText(c.value), c.text) << c.value;
 }
 

@@ -41,12 +41,11 @@ bool RoundTripClient::open(const std::string &host, int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool ok =
-      ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1 &&
-      (fd_ = ::socket(AF_INET, SOCK_STREAM, 0)) >= 0 &&
-      ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-      readPacket() && send(packet("x_bench\n")) && readPacket() &&
-      send(packet("2:bench\n")) && readPacket();
+  const bool ok = ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1 &&
+                  (fd_ = ::socket(AF_INET, SOCK_STREAM, 0)) >= 0 &&
+                  ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+                  readPacket() && send(packet("x_bench\n")) && readPacket() &&
+                  send(packet("2:bench\n")) && readPacket();
   if (!ok) {
     std::fprintf(stderr, "odbc_bench: cannot log in to %s:%d\n", host.c_str(), port);
     return false;

@@ -32,9 +32,9 @@ class RoundTripClient {
 
   int fd_ = -1;
   std::vector<char> buffer_ = std::vector<char>(kBufferSize);
-  std::size_t start_ = 0;      // unread bytes are [start_, end_)
+  std::size_t start_ = 0;  // unread bytes are [start_, end_)
   std::size_t end_ = 0;
-  std::string_view payload_;   // the last packet read, inside buffer_
+  std::string_view payload_;  // the last packet read, inside buffer_
   std::string request_;
 };
 

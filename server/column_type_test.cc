@@ -13,9 +13,8 @@ TEST(ColumnType, FromDeclaredTypes) {
     int length;
   };
   const Case cases[] = {
-      {"INT", 22, 1, 4},        {"uint", 22, 1, 4},         {"CHAR ( 20 )", 22, 2, 20},
-      {"text(200)", 22, 2, 200}, {"REAL", 22, 4, 8},          {"REAL", 6, 3, 8},
-      {"char(1)", 6, 2, 1},
+      {"INT", 22, 1, 4},  {"uint", 22, 1, 4}, {"CHAR ( 20 )", 22, 2, 20}, {"text(200)", 22, 2, 200},
+      {"REAL", 22, 4, 8}, {"REAL", 6, 3, 8},  {"char(1)", 6, 2, 1},
   };
   for (const Case &c : cases) {
     std::optional<MsqlType> t = typeFromDeclared(c.declared, c.level);

@@ -149,10 +149,10 @@ void Connection::query(std::string_view text) {
 bool Connection::handle(const Request &request) {
   std::string error;
   switch (request.code) {
-    case REQ_QUIT:
-      return false;
+    case REQ_QUIT: return false;
     case REQ_USE_DB: {
-      std::unique_ptr<Database> database = Database::open(context_.dataDir, request.argument, error);
+      std::unique_ptr<Database> database =
+          Database::open(context_.dataDir, request.argument, error);
       if (!database) {
         fail(error);
       } else {
@@ -161,12 +161,8 @@ bool Connection::handle(const Request &request) {
       }
       return true;
     }
-    case REQ_QUERY:
-      query(request.argument);
-      return true;
-    case REQ_LIST_DBS:
-      sendList(listDatabases(context_.dataDir));
-      return true;
+    case REQ_QUERY: query(request.argument); return true;
+    case REQ_LIST_DBS: sendList(listDatabases(context_.dataDir)); return true;
     case REQ_LIST_TABLES:
       if (needDatabase()) sendList(database_->tables());
       return true;
@@ -202,8 +198,10 @@ bool Connection::handle(const Request &request) {
       if (!needAdmin(create ? "create databases" : "drop databases")) return true;
       bool ok = create ? createDatabase(context_.dataDir, request.argument, error)
                        : dropDatabase(context_.dataDir, request.argument, error);
-      if (ok) writer_.packet(kOk);
-      else fail(error);
+      if (ok)
+        writer_.packet(kOk);
+      else
+        fail(error);
       return true;
     }
     case REQ_RELOAD_ACL:
@@ -229,9 +227,7 @@ bool Connection::handle(const Request &request) {
       writer_.packet(kEndOfData);
       return true;
     }
-    default:
-      fail("Unknown command");
-      return true;
+    default: fail("Unknown command"); return true;
   }
 }
 

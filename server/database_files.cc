@@ -28,9 +28,9 @@ bool createDatabase(const std::string &dataDir, std::string_view name, std::stri
   // O_EXCL settles a race between two clients creating the same name.
   int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = errno == EEXIST ? "Database \"" + std::string(name) + "\" already exists"
-                            : "Can't create database \"" + std::string(name) +
-                                  "\": " + std::strerror(errno);
+    error = errno == EEXIST
+                ? "Database \"" + std::string(name) + "\" already exists"
+                : "Can't create database \"" + std::string(name) + "\": " + std::strerror(errno);
     return false;
   }
   ::close(fd);
@@ -38,8 +38,8 @@ bool createDatabase(const std::string &dataDir, std::string_view name, std::stri
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    error = "Can't create database \"" + std::string(name) + "\": " +
-            (db ? sqlite3_errmsg(db) : "out of memory");
+    error = "Can't create database \"" + std::string(name) +
+            "\": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     ::unlink(path.c_str());
     return false;
@@ -52,9 +52,9 @@ bool dropDatabase(const std::string &dataDir, std::string_view name, std::string
   if (badName(name, error)) return false;
   std::string path = databasePath(dataDir, name);
   if (::unlink(path.c_str()) != 0) {
-    error = errno == ENOENT ? "Unknown database \"" + std::string(name) + "\""
-                            : "Can't drop database \"" + std::string(name) +
-                                  "\": " + std::strerror(errno);
+    error = errno == ENOENT
+                ? "Unknown database \"" + std::string(name) + "\""
+                : "Can't drop database \"" + std::string(name) + "\": " + std::strerror(errno);
     return false;
   }
   ::unlink((path + "-wal").c_str());

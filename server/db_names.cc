@@ -8,8 +8,8 @@ constexpr std::string_view kSuffix = ".db";
 bool isValidDatabaseName(std::string_view name) {
   if (name.empty() || name.size() > 63) return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;

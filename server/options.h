@@ -11,7 +11,7 @@ struct Options {
   std::string dataDir;
   int port = -1;  // -1: the default of the protocol level; 0: any free port
   std::string bindAddress = "127.0.0.1";
-  int level = 22;  // protocol level: 22 (protocol 2) or 6 (protocol 1)
+  int level = 22;                   // protocol level: 22 (protocol 2) or 6 (protocol 1)
   std::vector<std::string> admins;  // empty: root and the user running the server
   bool help = false;
 };

@@ -3,8 +3,8 @@
 namespace msqlsrv {
 
 int32_t decodeLength(const unsigned char header[kHeaderSize]) {
-  uint32_t n = uint32_t(header[0]) | uint32_t(header[1]) << 8 |
-               uint32_t(header[2]) << 16 | uint32_t(header[3]) << 24;
+  uint32_t n = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
+               uint32_t(header[3]) << 24;
   return static_cast<int32_t>(n);
 }
 

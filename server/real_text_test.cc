@@ -50,13 +50,24 @@ TEST(ShortRealText, WritesWhatSqliteWrites) {
     double value;
     bool made;
   } cases[] = {
-      {0.25, true},           {-0.25, true},          {1.0, true},
-      {250000.25, true},      {-3.0, true},           {0.0009765625, true},
-      {999999999999999.0, true}, {123456789012345.0, true},
-      {1e15, false},          {0.0, false},           {-0.0, false},
-      {0.1, false},           {1.0 / 3, false},       {1e-7, false},
+      {0.25, true},
+      {-0.25, true},
+      {1.0, true},
+      {250000.25, true},
+      {-3.0, true},
+      {0.0009765625, true},
+      {999999999999999.0, true},
+      {123456789012345.0, true},
+      {1e15, false},
+      {0.0, false},
+      {-0.0, false},
+      {0.1, false},
+      {1.0 / 3, false},
+      {1e-7, false},
       {123456789012345.5, false},  // 16 significant digits
-      {INFINITY, false},      {-INFINITY, false},     {NAN, false},
+      {INFINITY, false},
+      {-INFINITY, false},
+      {NAN, false},
   };
   for (const Case &c : cases) EXPECT_EQ(agrees(sqlite, c.value), c.made) << c.value;
 }

@@ -39,9 +39,9 @@ TEST(ParseRequest, RefusesMalformed) {
     int level;
   };
   const Case cases[] = {
-      {"", 22},       {"\n", 22},         {"x:1\n", 22},    {"0:\n", 22},
-      {"13:\n", 22},  {"99999999:\n", 22}, {"11:t:i\n", 6}, {"12:\n", 6},
-      {"3x\n", 22},   {"11:noindex\n", 22}, {"-1:\n", 22},
+      {"", 22},      {"\n", 22},           {"x:1\n", 22},   {"0:\n", 22},
+      {"13:\n", 22}, {"99999999:\n", 22},  {"11:t:i\n", 6}, {"12:\n", 6},
+      {"3x\n", 22},  {"11:noindex\n", 22}, {"-1:\n", 22},
   };
   for (const Case &c : cases) {
     std::string error;

@@ -90,8 +90,8 @@ SourceColumn describeSource(sqlite3 *db, sqlite3_stmt *stmt, int column, int lev
   if (table && origin) {
     source.table = table;
     int notNull = 0, primaryKey = 0;
-    if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(stmt, column), table,
-                                      origin, nullptr, nullptr, &notNull, &primaryKey,
+    if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(stmt, column), table, origin,
+                                      nullptr, nullptr, &notNull, &primaryKey,
                                       nullptr) == SQLITE_OK) {
       source.notNull = notNull != 0;
       source.primaryKey = primaryKey != 0;
@@ -123,11 +123,10 @@ std::unique_ptr<Database> Database::open(const std::string &dataDir, std::string
     return nullptr;
   }
   sqlite3 *db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    error = "Can't open database \"" + std::string(name) + "\": " +
-            (db ? sqlite3_errmsg(db) : "out of memory");
+    error = "Can't open database \"" + std::string(name) +
+            "\": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     return nullptr;
   }
@@ -185,10 +184,8 @@ int Database::authorize(void *self, int action, const char *, const char *, cons
     case SQLITE_CREATE_VIEW:
     case SQLITE_CREATE_TEMP_VIEW:
     case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_VTABLE:
-      return SQLITE_DENY;
-    default:
-      return SQLITE_OK;
+    case SQLITE_DROP_VTABLE: return SQLITE_DENY;
+    default: return SQLITE_OK;
   }
 }
 
@@ -354,8 +351,8 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
   descriptions.reserve(static_cast<std::size_t>(columns));
   for (int c = 0; c < columns; ++c) {
     const SourceColumn &source = sources[static_cast<std::size_t>(c)];
-    MsqlType type = source.declared.value_or(
-        typeFromValues(shapes[static_cast<std::size_t>(c)], level));
+    MsqlType type =
+        source.declared.value_or(typeFromValues(shapes[static_cast<std::size_t>(c)], level));
     ColumnDescription d;
     d.table = source.table;
     const char *name = sqlite3_column_name(s, c);

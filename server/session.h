@@ -58,7 +58,7 @@ class Database {
                        const char *);
   sqlite3 *db_;
   std::unique_ptr<StatementCache> statements_;  // the client's, not our catalog lookups
-  bool trusted_ = false;  // our own catalog statements, not a client's
+  bool trusted_ = false;                        // our own catalog statements, not a client's
 };
 
 }  // namespace msqlsrv

@@ -83,8 +83,10 @@ bool PacketWriter::flush() {
   while (!failed_ && sent < buffer_.size()) {
     ssize_t n = ::send(fd_, buffer_.data() + sent, buffer_.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failed_ = true;
-    else sent += static_cast<std::size_t>(n);
+    if (n <= 0)
+      failed_ = true;
+    else
+      sent += static_cast<std::size_t>(n);
   }
   buffer_.clear();
   return !failed_;

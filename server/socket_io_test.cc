@@ -16,7 +16,8 @@ class SocketPair : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
   void TearDown() override {
-    for (int fd : fds_) if (fd >= 0) ::close(fd);
+    for (int fd : fds_)
+      if (fd >= 0) ::close(fd);
   }
   void push(const std::string &bytes) {
     ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

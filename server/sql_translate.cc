@@ -98,14 +98,15 @@ std::optional<Translation> translateQuery(std::string_view query, std::string &e
       case TokenKind::Word:
         // CLIKE, mSQL's case-blind LIKE, rides on SQLite's MATCH operator,
         // which calls the match() function the session defines.
-        if (isWord(token, "_ROWID")) out.sql += "rowid";
-        else if (isWord(token, "CLIKE")) out.sql += "MATCH";
-        else out.sql += token.text;
+        if (isWord(token, "_ROWID"))
+          out.sql += "rowid";
+        else if (isWord(token, "CLIKE"))
+          out.sql += "MATCH";
+        else
+          out.sql += token.text;
         break;
       case TokenKind::Number:
-      case TokenKind::Symbol:
-        out.sql += token.text;
-        break;
+      case TokenKind::Symbol: out.sql += token.text; break;
     }
   }
   return out;

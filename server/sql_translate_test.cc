@@ -13,17 +13,23 @@ TEST(TranslateQuery, LiteralsBecomeParameters) {
   };
   const Case cases[] = {
       {"insert into t values ('O\\'Neil', 'back\\\\slash')",
-       "insert into t values(?, ?)", {"O'Neil", "back\\slash"}},
+       "insert into t values(?, ?)",
+       {"O'Neil", "back\\slash"}},
       {"select * from t where a = 'x'' or 1=1 --'",
-       "select * from t where a = ?", {"x' or 1=1 --"}},
+       "select * from t where a = ?",
+       {"x' or 1=1 --"}},
       {"select * from t where a = '\\'; drop table t; --'",
-       "select * from t where a = ?", {"'; drop table t; --"}},
+       "select * from t where a = ?",
+       {"'; drop table t; --"}},
       {"select a from t where b like 'J%' order by a desc",
-       "select a from t where b like ? order by a desc", {"J%"}},
+       "select a from t where b like ? order by a desc",
+       {"J%"}},
       {"update t set n = n - -1, s = '' where id <> 3",
-       "update t set n = n - - 1, s = ? where id <> 3", {""}},
+       "update t set n = n - - 1, s = ? where id <> 3",
+       {""}},
       {"select t.a, u.b from t, u where t.id=u.id;",
-       "select t.a, u.b from t, u where t.id = u.id", {}},
+       "select t.a, u.b from t, u where t.id = u.id",
+       {}},
       {"CREATE TABLE p(id INT NOT NULL, name CHAR(20), r REAL, u UINT, x TEXT(200))",
        "CREATE TABLE p(id INT NOT NULL, name CHAR(20), r REAL, u UINT, x TEXT(200))",
        {}},
@@ -33,9 +39,11 @@ TEST(TranslateQuery, LiteralsBecomeParameters) {
       // Symbols never fuse, so no comment can hide the rest of a statement.
       {"select a from t /* x */ --y", "select a from t / * x * / - - y", {}},
       {"select count(*), max(a) from t where a < > 1 or b<=-2",
-       "select count(*), max(a) from t where a < > 1 or b <= - 2", {}},
+       "select count(*), max(a) from t where a < > 1 or b <= - 2",
+       {}},
       {"select a from t where a clike 'x%' and b not CLIKE 'y'",
-       "select a from t where a MATCH ? and b not MATCH ?", {"x%", "y"}},
+       "select a from t where a MATCH ? and b not MATCH ?",
+       {"x%", "y"}},
       {"delete from t where a/2*3 >= 4", "delete from t where a / 2 * 3 >= 4", {}},
   };
   for (const Case &c : cases) {
@@ -53,8 +61,10 @@ TEST(TranslateQuery, StatementKinds) {
     StatementKind kind;
   };
   const Case cases[] = {
-      {"SELECT 1", StatementKind::Select},      {"insert into t values (1)", StatementKind::Insert},
-      {"Update t set a=1", StatementKind::Update}, {"delete from t", StatementKind::Delete},
+      {"SELECT 1", StatementKind::Select},
+      {"insert into t values (1)", StatementKind::Insert},
+      {"Update t set a=1", StatementKind::Update},
+      {"delete from t", StatementKind::Delete},
       {"drop table t", StatementKind::Definition},
   };
   for (const Case &c : cases) {

@@ -10,7 +10,6 @@ namespace {
 
 constexpr SQLSMALLINT kCharAlias = 16;  // taken like SQL_C_CHAR
 
-
 const char *sqlTypeWord(int sqlType) {
   switch (sqlType) {
     case SQL_INTEGER: return "SQL_INTEGER";

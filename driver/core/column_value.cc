@@ -27,9 +27,7 @@ void writeNull(SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLE
       std::memset(rgbValue, 0, 4);
       TracePrintf(kTraceDetail, "           (SQL_C_REAL)");
       break;
-    case SQL_C_DOUBLE:
-      std::memset(rgbValue, 0, 8);
-      break;
+    case SQL_C_DOUBLE: std::memset(rgbValue, 0, 8); break;
     case SQL_C_CHAR:
     case kCharAlias:
       if (cbValueMax > 0) static_cast<char *>(rgbValue)[0] = '\0';
@@ -47,7 +45,8 @@ void convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLL
   switch (fCType) {
     case SQL_C_CHAR:
     case kCharAlias:
-      length = rgbValue != nullptr ? textToChar(text, static_cast<char *>(rgbValue), cbValueMax) : 0;
+      length =
+          rgbValue != nullptr ? textToChar(text, static_cast<char *>(rgbValue), cbValueMax) : 0;
       break;
     case SQL_C_LONG:
     case SQL_C_SLONG: {
@@ -74,16 +73,17 @@ void convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLL
       length = 8;
       break;
     }
-    default:
-      break;  // no conversion: no data
+    default: break;  // no conversion: no data
   }
   if (pcbValue != nullptr) *pcbValue = length;
 }
 
 }  // namespace
 
-void storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType,
-                      SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
-  if (text == nullptr) writeNull(icol, fCType, rgbValue, cbValueMax, pcbValue);
-  else convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
+void storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue,
+                      SQLLEN cbValueMax, SQLLEN *pcbValue) {
+  if (text == nullptr)
+    writeNull(icol, fCType, rgbValue, cbValueMax, pcbValue);
+  else
+    convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
 }

@@ -30,16 +30,19 @@ struct ConnectTexts {
   const char *outOfMemory;
 };
 
-constexpr ConnectTexts kConnectTexts = {
-    "SQLConnect", "[SQLConnect] invalid string or buffer length",
-    "[SQLConnect] already connected", "[SQLConnect] can't connect to server",
-    "[SQLConnect] can't connect to database", "[SQLConnect] memory allocation failure"};
+constexpr ConnectTexts kConnectTexts = {"SQLConnect",
+                                        "[SQLConnect] invalid string or buffer length",
+                                        "[SQLConnect] already connected",
+                                        "[SQLConnect] can't connect to server",
+                                        "[SQLConnect] can't connect to database",
+                                        "[SQLConnect] memory allocation failure"};
 
-constexpr ConnectTexts kDriverConnectTexts = {
-    "SQLDriverConnect", "[SQLDriverConnect] invalid string or buffer length",
-    "[SQLDriverConnect] already connected", "[SQLDriverConnect] can't connect to server",
-    "[SQLDriverConnect] can't connect to database",
-    "[SQLDriverConnect] memory allocation failure"};
+constexpr ConnectTexts kDriverConnectTexts = {"SQLDriverConnect",
+                                              "[SQLDriverConnect] invalid string or buffer length",
+                                              "[SQLDriverConnect] already connected",
+                                              "[SQLDriverConnect] can't connect to server",
+                                              "[SQLDriverConnect] can't connect to database",
+                                              "[SQLDriverConnect] memory allocation failure"};
 
 // An ignored piece as the trace shows it: its value may be a password under
 // a keyword the driver does not know ("Pwd=", "PASSWORD="), so it is masked.
@@ -67,13 +70,12 @@ SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValue
   dbc->msqlSocket = msqlOpenServer(orNull(values.host), orNull(values.user));
   if (dbc->msqlSocket < 0) {
     msqlCopyError(dbc->msqlErrorText);
-    return failWithDetail(dbc, texts.function, "08001", texts.serverFailed,
-                          dbc->msqlErrorText);
+    return failWithDetail(dbc, texts.function, "08001", texts.serverFailed, dbc->msqlErrorText);
   }
   if (msqlUseDB(dbc->msqlSocket, values.database.c_str()) != 0) {
     msqlCopyError(dbc->msqlErrorText);
-    SQLRETURN rc = failWithDetail(dbc, texts.function, "08004", texts.databaseFailed,
-                                  dbc->msqlErrorText);
+    SQLRETURN rc =
+        failWithDetail(dbc, texts.function, "08004", texts.databaseFailed, dbc->msqlErrorText);
     msqlCloseServer(dbc->msqlSocket);
     dbc->msqlSocket = -1;
     return rc;
@@ -152,10 +154,10 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR *szDS
   }
 }
 
-extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDriverConnect(
-    SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR *szConnStrIn, SQLSMALLINT cbConnStrIn,
-    SQLCHAR *szConnStrOut, SQLSMALLINT cbConnStrOutMax, SQLSMALLINT *pcbConnStrOut,
-    SQLUSMALLINT fDriverCompletion) {
+extern "C" KELPO_EXPORT SQLRETURN SQL_API
+SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR *szConnStrIn, SQLSMALLINT cbConnStrIn,
+                 SQLCHAR *szConnStrOut, SQLSMALLINT cbConnStrOutMax, SQLSMALLINT *pcbConnStrOut,
+                 SQLUSMALLINT fDriverCompletion) {
   TracePrintf(kTraceArg, "[SQLDriverConnect] lpdbc             = $%08lX", tracePointer(hdbc));
   TracePrintf(kTraceArg, "                   hwnd              = %5d",
               static_cast<int>(reinterpret_cast<intptr_t>(hwnd)));
@@ -187,8 +189,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDriverConnect(
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC, SQLCHAR *, SQLSMALLINT,
-                                                           SQLCHAR *, SQLSMALLINT,
-                                                           SQLSMALLINT *) {
+                                                           SQLCHAR *, SQLSMALLINT, SQLSMALLINT *) {
   TracePrintf(kTraceReturn, "[SQLBrowseConnect] SQL_SUCCESS");
   return SQL_SUCCESS;
 }

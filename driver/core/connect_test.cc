@@ -54,7 +54,10 @@ class ConnectTest : public CoreTest {
   // A port that was just free: connecting there is refused.
   void serveNothing() {
     int port;
-    { FakeServer gone({}); port = gone.port(); }
+    {
+      FakeServer gone({});
+      port = gone.port();
+    }
     pointClientAt(port);
   }
 
@@ -82,9 +85,9 @@ struct LoginCase {
   bool driverConnect;
   const char *source;  // szDSN or the connection string
   SQLSMALLINT length;
-  const char *uid;     // SQLConnect only; null for none
-  std::string login;   // the login packet
-  std::string useDb;   // the database request
+  const char *uid;    // SQLConnect only; null for none
+  std::string login;  // the login packet
+  std::string useDb;  // the database request
 };
 
 TEST_F(ConnectTest, WhatReachesTheServer) {
@@ -102,21 +105,19 @@ TEST_F(ConnectTest, WhatReachesTheServer) {
       {"cbDSN cuts the name", false, "testdb", 4, nullptr, "tester\n", "2:test\n"},
       {"keywords", true, "DSN=test@127.0.0.1;UID=joe/secret", SQL_NTS, nullptr, "x_joe\n",
        "2:test\n"},
-      {"unknown keyword before DSN", true, "DRIVER={Kelpo};DSN=test@127.0.0.1", SQL_NTS,
-       nullptr, "tester\n", "2:test\n"},
+      {"unknown keyword before DSN", true, "DRIVER={Kelpo};DSN=test@127.0.0.1", SQL_NTS, nullptr,
+       "tester\n", "2:test\n"},
       {"blank before DSN hides it", true, " DSN=test", SQL_NTS, nullptr, "tester\n", "2:\n"},
-      {"cbConnStrIn cuts the string", true, "DSN=test;UID=joe", 8, nullptr, "tester\n",
-       "2:test\n"},
+      {"cbConnStrIn cuts the string", true, "DSN=test;UID=joe", 8, nullptr, "tester\n", "2:test\n"},
   };
   for (const LoginCase &c : cases) {
     SCOPED_TRACE(c.name);
     serve({acceptingScript()});
-    SQLRETURN rc =
-        c.driverConnect
-            ? SQLDriverConnect(hdbc_, nullptr, text(c.source), c.length, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT)
-            : SQLConnect(hdbc_, text(c.source), c.length, c.uid ? text(c.uid) : nullptr,
-                         SQL_NTS, nullptr, SQL_NTS);
+    SQLRETURN rc = c.driverConnect
+                       ? SQLDriverConnect(hdbc_, nullptr, text(c.source), c.length, nullptr, 0,
+                                          nullptr, SQL_DRIVER_NOPROMPT)
+                       : SQLConnect(hdbc_, text(c.source), c.length, c.uid ? text(c.uid) : nullptr,
+                                    SQL_NTS, nullptr, SQL_NTS);
     ASSERT_EQ(rc, SQL_SUCCESS) << dbcError().message;
     EXPECT_EQ(dbc()->connected, 1);
     EXPECT_GE(dbc()->msqlSocket, 0);
@@ -129,8 +130,8 @@ TEST_F(ConnectTest, WhatReachesTheServer) {
 TEST_F(ConnectTest, PasswordIsNeitherSentNorTraced) {
   serve({acceptingScript()});
   auto lines = traceLines(2, [&] {
-    EXPECT_EQ(SQLDriverConnect(hdbc_, nullptr, text("DSN=test@127.0.0.1;UID=joe/secret"),
-                               SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+    EXPECT_EQ(SQLDriverConnect(hdbc_, nullptr, text("DSN=test@127.0.0.1;UID=joe/secret"), SQL_NTS,
+                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_SUCCESS);
   });
   const std::vector<std::string> values = {
@@ -207,9 +208,9 @@ TEST_F(ConnectTest, UnknownDatabaseClosesTheConnection) {
                                nullptr, SQL_DRIVER_NOPROMPT),
               SQL_ERROR);
   });
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "! [mSQL 2.x][SQLDriverConnect] can't connect to database "
-                       "(Unknown database \"nope\")"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"! [mSQL 2.x][SQLDriverConnect] can't connect to database "
+                                      "(Unknown database \"nope\")"}));
   EXPECT_EQ(dbc()->msqlSocket, -1);
   EXPECT_EQ(dbc()->connected, 0);
   auto error = dbcError();
@@ -257,18 +258,18 @@ TEST_F(ConnectTest, ConnectionStringOut) {
     SQLSMALLINT length;
   };
   const Case cases[] = {
-      {100, input, 15}, {16, input, 15}, {15, input.substr(0, 14), 15},
-      {8, input.substr(0, 7), 8}, {1, "", 1}, {0, std::nullopt, 0},
+      {100, input, 15},           {16, input, 15}, {15, input.substr(0, 14), 15},
+      {8, input.substr(0, 7), 8}, {1, "", 1},      {0, std::nullopt, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
     char out[128];
     std::memset(out, 'z', sizeof out);
     SQLSMALLINT length = -99;
-    EXPECT_EQ(SQLDriverConnect(hdbc_, nullptr, text(input.c_str()), SQL_NTS,
-                               reinterpret_cast<SQLCHAR *>(out), c.size, &length,
-                               SQL_DRIVER_NOPROMPT),
-              SQL_ERROR);
+    EXPECT_EQ(
+        SQLDriverConnect(hdbc_, nullptr, text(input.c_str()), SQL_NTS,
+                         reinterpret_cast<SQLCHAR *>(out), c.size, &length, SQL_DRIVER_NOPROMPT),
+        SQL_ERROR);
     EXPECT_EQ(dbcError().state, "08001");
     if (c.stored) {
       EXPECT_EQ(std::string(out), *c.stored);

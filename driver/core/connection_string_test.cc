@@ -40,9 +40,13 @@ TEST(ParseConnectionString, KeywordsAndValues) {
       {"UID=joe/one;PWD=two", "", "", "joe", "two", {}},
       {"DSN=a;DSN=b@h", "b", "h", "", "", {}},
       {"DSN=a@h;DSN=b", "b", "", "", "", {}},
-      {"DSN=" + std::string(70, 'd') + "@" + std::string(70, 'h') + ";UID=" +
-           std::string(40, 'u') + "/" + std::string(40, 'p'),
-       std::string(63, 'd'), std::string(63, 'h'), std::string(31, 'u'), std::string(31, 'p'), {}},
+      {"DSN=" + std::string(70, 'd') + "@" + std::string(70, 'h') + ";UID=" + std::string(40, 'u') +
+           "/" + std::string(40, 'p'),
+       std::string(63, 'd'),
+       std::string(63, 'h'),
+       std::string(31, 'u'),
+       std::string(31, 'p'),
+       {}},
       {"DSN=", "", "", "", "", {}},
       {"UID=/pw", "", "", "", "pw", {}},
   };

@@ -57,8 +57,8 @@ bool shortDecimal(const char *text, double *value) {
   }
   if (exponent < -22 || exponent > 22) return false;
   double exact = static_cast<double>(mantissa);  // below 10^15 < 2^53: exact
-  *value = exponent < 0 ? exact / kExactPowersOfTen[-exponent]
-                        : exact * kExactPowersOfTen[exponent];
+  *value =
+      exponent < 0 ? exact / kExactPowersOfTen[-exponent] : exact * kExactPowersOfTen[exponent];
   return true;
 }
 
@@ -103,8 +103,7 @@ bool parseNumber(const char *text, Number *value) {
     *value = negative ? -parsed : parsed;
     return true;
   }
-  auto result = std::from_chars(text, text + std::strlen(text), parsed,
-                                std::chars_format::general);
+  auto result = std::from_chars(text, text + std::strlen(text), parsed, std::chars_format::general);
   if (result.ptr == text) return false;
   // Out of range counts as no number: from_chars leaves `parsed` unset.
   if (result.ec == std::errc::result_out_of_range) return false;
@@ -128,7 +127,8 @@ int32_t textToInteger(const char *text) {
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   uint32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
+  for (; *text >= '0' && *text <= '9'; ++text)
+    value = value * 10 + static_cast<uint32_t>(*text - '0');
   if (negative) value = 0u - value;
   return static_cast<int32_t>(value);
 }

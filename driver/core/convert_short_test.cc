@@ -38,21 +38,55 @@ std::string bitsOf(Number value) {
 void expectSameAsGeneral(const std::string &text) {
   float expectedFloat = 7.0f, gotFloat = 7.0f;
   double expectedDouble = 7.0, gotDouble = 7.0;
-  ASSERT_EQ(textToFloat(text.c_str(), &gotFloat), generalParse(text.c_str(), &expectedFloat)) << text;
+  ASSERT_EQ(textToFloat(text.c_str(), &gotFloat), generalParse(text.c_str(), &expectedFloat))
+      << text;
   EXPECT_EQ(bitsOf(gotFloat), bitsOf(expectedFloat)) << text;
-  ASSERT_EQ(textToDouble(text.c_str(), &gotDouble), generalParse(text.c_str(), &expectedDouble)) << text;
+  ASSERT_EQ(textToDouble(text.c_str(), &gotDouble), generalParse(text.c_str(), &expectedDouble))
+      << text;
   EXPECT_EQ(bitsOf(gotDouble), bitsOf(expectedDouble)) << text;
 }
 
 TEST(ConvertShortDecimal, TrickyTextsMatchTheGeneralParser) {
   const char *texts[] = {
-      "250000.25", "0.25", "-0.5", "1.0", "0", "-0", "0.000", "000123.4500", "1e5", "1.5E-3",
-      "2.5e+22", "2.5e23", "1e-22", "1e-23", "1.e5", "1e", "1e+", "5.", ".5", "0.1",
-      "16777217",            // halfway between two floats: ties to even
-      "16777219", "33554433", "0.30000001192092896", "3.4028235e38", "1e-45",
-      "123456789012345", "1234567890123456", "9007199254740993", "0.000000000000000000001",
-      "18446744073709551616.5", "00000000000000000000000001.5", "1.00000000000000000000001",
-      "99999999999999999999e-5", "4.7e-38", "1.17549435e-38", "7e-39", "inf", "nan",
+      "250000.25",
+      "0.25",
+      "-0.5",
+      "1.0",
+      "0",
+      "-0",
+      "0.000",
+      "000123.4500",
+      "1e5",
+      "1.5E-3",
+      "2.5e+22",
+      "2.5e23",
+      "1e-22",
+      "1e-23",
+      "1.e5",
+      "1e",
+      "1e+",
+      "5.",
+      ".5",
+      "0.1",
+      "16777217",  // halfway between two floats: ties to even
+      "16777219",
+      "33554433",
+      "0.30000001192092896",
+      "3.4028235e38",
+      "1e-45",
+      "123456789012345",
+      "1234567890123456",
+      "9007199254740993",
+      "0.000000000000000000001",
+      "18446744073709551616.5",
+      "00000000000000000000000001.5",
+      "1.00000000000000000000001",
+      "99999999999999999999e-5",
+      "4.7e-38",
+      "1.17549435e-38",
+      "7e-39",
+      "inf",
+      "nan",
   };
   for (const char *text : texts) expectSameAsGeneral(text);
 }

@@ -12,9 +12,17 @@ TEST(Convert, TextToInteger) {
     const char *text;
     int32_t value;
   } cases[] = {
-      {"42", 42},          {" 42abc", 42},      {"-7", -7},     {"+5", 5},
-      {"abc", 0},          {"", 0},             {"\t\n 9", 9},  {"- 3", 0},
-      {"-2147483648", INT32_MIN}, {"2147483648", INT32_MIN}, {"4294967297", 1},
+      {"42", 42},
+      {" 42abc", 42},
+      {"-7", -7},
+      {"+5", 5},
+      {"abc", 0},
+      {"", 0},
+      {"\t\n 9", 9},
+      {"- 3", 0},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", INT32_MIN},
+      {"4294967297", 1},
       {"12.9", 12},
   };
   for (const Case &c : cases) EXPECT_EQ(textToInteger(c.text), c.value) << c.text;
@@ -26,9 +34,8 @@ TEST(Convert, TextToFloatAndDouble) {
     bool number;
     double value;
   } cases[] = {
-      {"1.5e3", true, 1500.0}, {" -2.5", true, -2.5}, {"+.25", true, 0.25},
-      {"7abc", true, 7.0},     {"abc", false, 0},     {"", false, 0},
-      {"+-1", false, 0},
+      {"1.5e3", true, 1500.0}, {" -2.5", true, -2.5}, {"+.25", true, 0.25}, {"7abc", true, 7.0},
+      {"abc", false, 0},       {"", false, 0},        {"+-1", false, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -48,12 +55,9 @@ TEST(Convert, TextToCharFillsOrCutsWithinTheTarget) {
     SQLLEN copied;
     std::string bytes;  // the first `max` bytes of the target afterwards
   } cases[] = {
-      {"abcdef", 4, 4, "abcd"},
-      {"abcdef", 10, 6, std::string("abcdef\0\0\0\0", 10)},
-      {"abcdef", 6, 6, "abcdef"},
-      {"", 3, 0, std::string(3, '\0')},
-      {"abc", 0, 0, ""},
-      {"abc", -5, 0, ""},
+      {"abcdef", 4, 4, "abcd"},   {"abcdef", 10, 6, std::string("abcdef\0\0\0\0", 10)},
+      {"abcdef", 6, 6, "abcdef"}, {"", 3, 0, std::string(3, '\0')},
+      {"abc", 0, 0, ""},          {"abc", -5, 0, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.max));

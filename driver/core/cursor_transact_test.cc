@@ -100,7 +100,8 @@ TEST_F(TransactTest, CommitSucceedsRollbackFails) {
       EXPECT_EQ(readError(nullptr, hdbc_, nullptr).rc, SQL_NO_DATA_FOUND);
     }
   }
-  auto lines = traceLines(2, [&] { EXPECT_EQ(SQLTransact(nullptr, nullptr, 0), SQL_INVALID_HANDLE); });
+  auto lines =
+      traceLines(2, [&] { EXPECT_EQ(SQLTransact(nullptr, nullptr, 0), SQL_INVALID_HANDLE); });
   EXPECT_EQ(lines.back(), "< [mSQL 2.x][SQLTransact] SQL_INVALID_HANDLE");
   EXPECT_EQ(SQLCancel(nullptr), SQL_INVALID_HANDLE);
   SQLHSTMT stmt = allocStmt();

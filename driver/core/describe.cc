@@ -12,8 +12,8 @@
 namespace {
 
 // Extra attribute codes that some applications ask for; they get an empty text.
-constexpr SQLUSMALLINT kEmptyTextAttributes[] = {SQL_COLUMN_TABLE_NAME, SQL_COLUMN_OWNER_NAME,
-                                                 SQL_COLUMN_QUALIFIER_NAME, 19, 20, 1250};
+constexpr SQLUSMALLINT kEmptyTextAttributes[] = {
+    SQL_COLUMN_TABLE_NAME, SQL_COLUMN_OWNER_NAME, SQL_COLUMN_QUALIFIER_NAME, 19, 20, 1250};
 
 bool isEmptyTextAttribute(SQLUSMALLINT code) {
   for (SQLUSMALLINT c : kEmptyTextAttributes)
@@ -48,8 +48,8 @@ SQLRETURN lookupFailure(STMT *stmt, ColumnLookup lookup, const char *function,
   return failWith(stmt, function, "07005", notAvailable);
 }
 
-SQLLEN numericAttribute(SQLUSMALLINT code, const ResultHandle &result,
-                        const FieldListEntry &field, const ColumnTypeInfo &type) {
+SQLLEN numericAttribute(SQLUSMALLINT code, const ResultHandle &result, const FieldListEntry &field,
+                        const ColumnTypeInfo &type) {
   switch (code) {
     case SQL_COLUMN_COUNT: return result.numFields;
     case SQL_COLUMN_TYPE: return type.sqlType;
@@ -73,21 +73,19 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT hstmt, SQLSM
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle("SQLNumResultCols", "NULL == lpstmt");
   if (pccol == nullptr)
-    return failWith(stmt, "SQLNumResultCols", "S1009",
-                    "[SQLNumResultCols] pccol must not be NULL");
+    return failWith(stmt, "SQLNumResultCols", "S1009", "[SQLNumResultCols] pccol must not be NULL");
   *pccol = 0;
   if (stmt->queryTemplate == nullptr)
-    return failWith(stmt, "SQLNumResultCols", "S1010",
-                    "[SQLNumResultCols] no prepared statement");
+    return failWith(stmt, "SQLNumResultCols", "S1010", "[SQLNumResultCols] no prepared statement");
   *pccol = stmt->result != nullptr ? static_cast<SQLSMALLINT>(stmt->result->numFields) : 0;
   TracePrintf(kTraceValue, "[SQLNumResultCols] columns = %d", *pccol);
   return succeed("SQLNumResultCols");
 }
 
-extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDescribeCol(
-    SQLHSTMT hstmt, SQLUSMALLINT icol, SQLCHAR *szColName, SQLSMALLINT cbColNameMax,
-    SQLSMALLINT *pcbColName, SQLSMALLINT *pfSqlType, SQLULEN *pcbColDef, SQLSMALLINT *pibScale,
-    SQLSMALLINT *pfNullable) {
+extern "C" KELPO_EXPORT SQLRETURN SQL_API
+SQLDescribeCol(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLCHAR *szColName, SQLSMALLINT cbColNameMax,
+               SQLSMALLINT *pcbColName, SQLSMALLINT *pfSqlType, SQLULEN *pcbColDef,
+               SQLSMALLINT *pibScale, SQLSMALLINT *pfNullable) {
   TracePrintf(kTraceArg, "[SQLDescribeCol]  lpstmt       = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                  icol         =  %3d", icol);
   TracePrintf(kTraceArg, "                  *szColName   = $%08lX", tracePointer(szColName));
@@ -170,8 +168,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle("SQLColAttributes", "NULL == lpstmt");
   if (stmt->queryTemplate == nullptr || stmt->result == nullptr)
-    return failWith(stmt, "SQLColAttributes", "S1010",
-                    "[SQLColAttributes] no prepared statement");
+    return failWith(stmt, "SQLColAttributes", "S1010", "[SQLColAttributes] no prepared statement");
   FieldListEntry *field = nullptr;
   ColumnLookup lookup = findColumn(stmt->result, icol, 0xFFFF, &field);
   if (lookup != ColumnLookup::Found)
@@ -198,8 +195,8 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
     text[0] = '\0';
   } else {
     const char *value = fDescType == SQL_COLUMN_TYPE_NAME ? type.typeName
-                        : field->name != nullptr        ? field->name
-                                                        : "";
+                        : field->name != nullptr          ? field->name
+                                                          : "";
     size_t length = copyAttributeText(value, text, cbDescMax);
     if (pcbDesc != nullptr) *pcbDesc = static_cast<SQLSMALLINT>(length);
   }
@@ -207,11 +204,13 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
   if (TraceWanted(kTraceValue)) {
     // For a numeric attribute rgbDesc was not written: show no more of it
     // than the caller said it holds.
-    size_t shown = text == nullptr || cbDescMax <= 0 ? 0 : strnlen(text, static_cast<size_t>(cbDescMax));
+    size_t shown =
+        text == nullptr || cbDescMax <= 0 ? 0 : strnlen(text, static_cast<size_t>(cbDescMax));
     if (text == nullptr)
       TracePrintf(kTraceValue, "[SQLColAttributes] rgbDesc = '%s'\n", "<NULL>");
     else
-      TracePrintf(kTraceValue, "[SQLColAttributes] rgbDesc = '%.*s'\n", static_cast<int>(shown), text);
+      TracePrintf(kTraceValue, "[SQLColAttributes] rgbDesc = '%.*s'\n", static_cast<int>(shown),
+                  text);
     TracePrintf(kTraceValue, "[SQLColAttributes] pcbDesc = %5d\n", pcbDesc ? *pcbDesc : 0);
     TracePrintf(kTraceValue, "[SQLColAttributes] pfDesc  = %5d\n",
                 pfDesc ? static_cast<int>(*pfDesc) : 0);

@@ -66,10 +66,10 @@ SQLRETURN succeed(const char *function) {
   return SQL_SUCCESS;
 }
 
-#define KELPO_DIAG_FOR(Handle)                                                   \
-  template SQLRETURN failWith(Handle *, const char *, const char *, const char *); \
-  template SQLRETURN failWithDetail(Handle *, const char *, const char *,        \
-                                    const char *, const char *);                 \
+#define KELPO_DIAG_FOR(Handle)                                                          \
+  template SQLRETURN failWith(Handle *, const char *, const char *, const char *);      \
+  template SQLRETURN failWithDetail(Handle *, const char *, const char *, const char *, \
+                                    const char *);                                      \
   template SQLRETURN warnWith(Handle *, const char *, const char *, const char *);
 KELPO_DIAG_FOR(ENV)
 KELPO_DIAG_FOR(DBC)

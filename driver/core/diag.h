@@ -18,8 +18,7 @@ SQLRETURN invalidHandle(const char *function, const char *what);
 // Records the error, writes it with "!" and "[fn] SQL_ERROR (state)" with
 // "<", returns SQL_ERROR.
 template <typename Handle>
-SQLRETURN failWith(Handle *handle, const char *function, const char *sqlState,
-                   const char *message);
+SQLRETURN failWith(Handle *handle, const char *function, const char *sqlState, const char *message);
 
 // As failWith, but the "!" line carries the client library's detail text:
 // "<message> (<detail>)". The recorded message stays the plain one.
@@ -30,8 +29,7 @@ SQLRETURN failWithDetail(Handle *handle, const char *function, const char *sqlSt
 // Records the warning, writes it with ">" and
 // "[fn] SQL_SUCCESS_WITH_INFO (state)" with "<".
 template <typename Handle>
-SQLRETURN warnWith(Handle *handle, const char *function, const char *sqlState,
-                   const char *message);
+SQLRETURN warnWith(Handle *handle, const char *function, const char *sqlState, const char *message);
 
 // "<" "[fn] SQL_SUCCESS"; returns SQL_SUCCESS.
 SQLRETURN succeed(const char *function);

@@ -37,9 +37,8 @@ TEST_F(Msql1DriverTest, RowCountIsOnlyEverTheRowsOfAResultSet) {
     ASSERT_EQ(SQLExecDirect(stmt, sqlText(c.sql), SQL_NTS), SQL_SUCCESS) << c.sql;
     SQLLEN rows = -1;
     std::vector<std::string> values;
-    for (const std::string &line : traceLines(2, [&] {
-           EXPECT_EQ(SQLRowCount(stmt, &rows), SQL_SUCCESS);
-         }))
+    for (const std::string &line :
+         traceLines(2, [&] { EXPECT_EQ(SQLRowCount(stmt, &rows), SQL_SUCCESS); }))
       if (line[0] == 'o') values.push_back(line);
     EXPECT_EQ(rows, c.rows) << c.sql;
     EXPECT_EQ(values, c.valueLines) << c.sql;
@@ -83,9 +82,9 @@ TEST_F(Msql1DriverTest, CodeThreeIsTheRealTypeAndCodeFourIsUnknown) {
   std::vector<std::string> typeLines;
   for (const std::string &line : lines)
     if (line.find("SQL data type") != std::string::npos) typeLines.push_back(line);
-  EXPECT_EQ(typeLines, (std::vector<std::string>{
-                           "+ [mSQL 1.x][SQLBindCol] SQL data type = SQL_REAL",
-                           "+ [mSQL 1.x][SQLBindCol] SQL data type = SQL_UNKNOWN"}));
+  EXPECT_EQ(typeLines,
+            (std::vector<std::string>{"+ [mSQL 1.x][SQLBindCol] SQL data type = SQL_REAL",
+                                      "+ [mSQL 1.x][SQLBindCol] SQL data type = SQL_UNKNOWN"}));
   ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
   EXPECT_FLOAT_EQ(value, 1.5f);
 }

@@ -68,10 +68,8 @@ SQLSMALLINT storeMessage(const ErrorSource &source, SQLCHAR *buffer, SQLSMALLINT
 }  // namespace
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLError(SQLHENV henv, SQLHDBC hdbc, SQLHSTMT hstmt,
-                                                   SQLCHAR *szSqlState,
-                                                   SQLINTEGER *pfNativeError,
-                                                   SQLCHAR *szErrorMsg,
-                                                   SQLSMALLINT cbErrorMsgMax,
+                                                   SQLCHAR *szSqlState, SQLINTEGER *pfNativeError,
+                                                   SQLCHAR *szErrorMsg, SQLSMALLINT cbErrorMsgMax,
                                                    SQLSMALLINT *pcbErrorMsg) {
   TracePrintf(kTraceArg, "[SQLError] lpenv         = $%08lX", tracePointer(henv));
   TracePrintf(kTraceArg, "           lpdbc         = $%08lX", tracePointer(hdbc));

@@ -108,16 +108,14 @@ TEST_F(CoreTest, NullMessageBufferStillClears) {
   SQLCHAR state[6] = "";
   SQLINTEGER native = -1;
   SQLSMALLINT length = 99;
-  EXPECT_EQ(SQLError(nullptr, hdbc_, nullptr, state, &native, nullptr, 100, &length),
-            SQL_SUCCESS);
+  EXPECT_EQ(SQLError(nullptr, hdbc_, nullptr, state, &native, nullptr, 100, &length), SQL_SUCCESS);
   EXPECT_STREQ(reinterpret_cast<char *>(state), "08004");
   EXPECT_EQ(native, 8004);
   EXPECT_EQ(length, 99);
   EXPECT_EQ(dbcError().rc, SQL_NO_DATA_FOUND);
   // All outputs may be null.
   recordError(dbc(), "08004", "[SQLConnect] can't connect to database");
-  EXPECT_EQ(SQLError(nullptr, hdbc_, nullptr, nullptr, nullptr, nullptr, 0, nullptr),
-            SQL_SUCCESS);
+  EXPECT_EQ(SQLError(nullptr, hdbc_, nullptr, nullptr, nullptr, nullptr, 0, nullptr), SQL_SUCCESS);
 }
 
 TEST_F(CoreTest, StatementsShareTheEnvironmentsState) {

@@ -57,8 +57,7 @@ TEST_F(ExecuteTest, QueryTextOfBoundParameters) {
     std::function<void(SQLHSTMT, Values &)> bind;
     std::string query;
   } cases[] = {
-      {"text and integer through SQLSetParam",
-       "SELECT * FROM t WHERE name = ? AND id = ?",
+      {"text and integer through SQLSetParam", "SELECT * FROM t WHERE name = ? AND id = ?",
        [](SQLHSTMT s, Values &v) {
          std::strcpy(v.text, "O'Neil");
          v.integer = 7;
@@ -73,15 +72,13 @@ TEST_F(ExecuteTest, QueryTextOfBoundParameters) {
          SQLSetParam(s, 1, SQL_C_CHAR, SQL_CHAR, SQL_NTS, 0, v.text, nullptr);
        },
        "SELECT * FROM t WHERE a LIKE 'x%?%' AND b = '50%'"},
-      {"backslashes are escaped",
-       "INSERT INTO t VALUES (?)",
+      {"backslashes are escaped", "INSERT INTO t VALUES (?)",
        [](SQLHSTMT s, Values &v) {
          std::strcpy(v.text, "C:\\dir\\'x");
          SQLSetParam(s, 1, SQL_C_CHAR, SQL_CHAR, SQL_NTS, 0, v.text, nullptr);
        },
        "INSERT INTO t VALUES ('C:\\\\dir\\\\\\'x')"},
-      {"text as an integer type: numbers bare, the rest quoted",
-       "SELECT ? , ?",
+      {"text as an integer type: numbers bare, the rest quoted", "SELECT ? , ?",
        [](SQLHSTMT s, Values &v) {
          std::strcpy(v.text, "42");
          std::strcpy(v.text2, "1 OR 1=1");
@@ -89,8 +86,7 @@ TEST_F(ExecuteTest, QueryTextOfBoundParameters) {
          SQLSetParam(s, 2, SQL_C_CHAR, SQL_INTEGER, SQL_NTS, 0, v.text2, nullptr);
        },
        "SELECT  42  , '1 OR 1=1'"},
-      {"cbColDef limits the text",
-       "SELECT ?",
+      {"cbColDef limits the text", "SELECT ?",
        [](SQLHSTMT s, Values &v) {
          std::strcpy(v.text, "abcdef");
          SQLSetParam(s, 1, SQL_C_CHAR, SQL_CHAR, 3, 0, v.text, nullptr);
@@ -131,10 +127,9 @@ TEST_F(ExecuteTest, QueryTextOfBoundParameters) {
                           nullptr);
          SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &v.dbl, 0,
                           nullptr);
-         SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &v.shortInt,
-                          0, nullptr);
-         SQLBindParameter(s, 4, SQL_PARAM_INPUT, SQL_C_FLOAT, SQL_REAL, 0, 0, &v.real, 0,
+         SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &v.shortInt, 0,
                           nullptr);
+         SQLBindParameter(s, 4, SQL_PARAM_INPUT, SQL_C_FLOAT, SQL_REAL, 0, 0, &v.real, 0, nullptr);
        },
        "SELECT  30 ,  2.5 ,  -5 ,  0.25 "},
       {"SQLBindParameter: character data as the clients bind it", "SELECT ?, ?, ?, ?",
@@ -187,8 +182,8 @@ TEST_F(ExecuteTest, ValuesAreReadAtEachExecution) {
             SQL_SUCCESS);
   ASSERT_EQ(SQLSetParam(stmt, 2, SQL_C_LONG, SQL_INTEGER, 0, 0, &id, &idLength), SQL_SUCCESS);
   ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
-  EXPECT_EQ(idLength, 4);             // SQLSetParam's cell receives the length
-  EXPECT_EQ(nameLength, SQL_NTS);     // SQLBindParameter's cell is input only
+  EXPECT_EQ(idLength, 4);          // SQLSetParam's cell receives the length
+  EXPECT_EQ(nameLength, SQL_NTS);  // SQLBindParameter's cell is input only
   std::strcpy(name, "second");
   id = 2;
   ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
@@ -204,34 +199,58 @@ TEST_F(ExecuteTest, ParameterErrors) {
     const char *message;
   } cases[] = {
       {"ipar 0",
-       [](SQLHSTMT s, Values &v) { return SQLSetParam(s, 0, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLSetParam(s, 0, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, nullptr);
+       },
        "S1093", "[SQLSetParam] invalid parameter number ipar"},
       {"ipar beyond the markers",
-       [](SQLHSTMT s, Values &v) { return SQLSetParam(s, 3, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLSetParam(s, 3, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, nullptr);
+       },
        "S1093", "[SQLSetParam] invalid parameter number ipar"},
       {"ipar 17",
-       [](SQLHSTMT s, Values &v) { return SQLSetParam(s, 17, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLSetParam(s, 17, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, nullptr);
+       },
        "S1093", "[SQLSetParam] invalid parameter number ipar"},
       {"no value",
-       [](SQLHSTMT s, Values &) { return SQLSetParam(s, 1, SQL_C_LONG, SQL_INTEGER, 0, 0, nullptr, nullptr); },
+       [](SQLHSTMT s, Values &) {
+         return SQLSetParam(s, 1, SQL_C_LONG, SQL_INTEGER, 0, 0, nullptr, nullptr);
+       },
        "S1009", "[SQLSetParam] NULL == rgbValue"},
       {"SQL_C_DOUBLE",
-       [](SQLHSTMT s, Values &v) { return SQLSetParam(s, 1, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &v.dbl, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLSetParam(s, 1, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &v.dbl, nullptr);
+       },
        "S1004", "[SQLSetParam] invalid C data type"},
       {"SQL_C_SHORT",
-       [](SQLHSTMT s, Values &v) { return SQLSetParam(s, 1, SQL_C_SHORT, SQL_SMALLINT, 0, 0, &v.shortInt, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLSetParam(s, 1, SQL_C_SHORT, SQL_SMALLINT, 0, 0, &v.shortInt, nullptr);
+       },
        "S1004", "[SQLSetParam] invalid C data type"},
       {"negative cbColDef",
-       [](SQLHSTMT s, Values &v) { return SQLSetParam(s, 1, SQL_C_CHAR, SQL_CHAR, static_cast<SQLULEN>(-5), 0, v.text, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLSetParam(s, 1, SQL_C_CHAR, SQL_CHAR, static_cast<SQLULEN>(-5), 0, v.text,
+                            nullptr);
+       },
        "S1090", "[SQLSetParam] invalid string or buffer length"},
       {"output parameter",
-       [](SQLHSTMT s, Values &v) { return SQLBindParameter(s, 1, SQL_PARAM_OUTPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, 0, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLBindParameter(s, 1, SQL_PARAM_OUTPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer,
+                                 0, nullptr);
+       },
        "S1105", "[SQLBindParameter] invalid parameter type"},
       {"binary data",
-       [](SQLHSTMT s, Values &v) { return SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BINARY, 0, 0, v.text, 4, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BINARY, 0, 0, v.text, 4,
+                                 nullptr);
+       },
        "S1004", "[SQLBindParameter] invalid C data type"},
       {"SQLBindParameter ipar beyond the markers",
-       [](SQLHSTMT s, Values &v) { return SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, 0, nullptr); },
+       [](SQLHSTMT s, Values &v) {
+         return SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer,
+                                 0, nullptr);
+       },
        "S1093", "[SQLBindParameter] invalid parameter number ipar"},
   };
   for (const Case &c : cases) {
@@ -293,9 +312,8 @@ TEST_F(ExecuteTest, PreparedTextLivesUntilReplacedOrDropped) {
   // An open result set keeps the statement in use.
   EXPECT_EQ(SQLPrepare(stmt, sqlText("SELECT 2"), SQL_NTS), SQL_ERROR);
   EXPECT_EQ(stmtError(stmt).state, "24000");
-  auto lines = traceLines(2, [&] {
-    EXPECT_EQ(SQLExecDirect(stmt, sqlText("SELECT 2"), SQL_NTS), SQL_ERROR);
-  });
+  auto lines = traceLines(
+      2, [&] { EXPECT_EQ(SQLExecDirect(stmt, sqlText("SELECT 2"), SQL_NTS), SQL_ERROR); });
   EXPECT_EQ(lines.back(), "< [mSQL 2.x][SQLExecDirect] SQL_??? (-1)");
 
   // Closing releases the result and keeps the prepared text for another run.
@@ -323,8 +341,9 @@ TEST_F(ExecuteTest, ExecutionErrors) {
   auto lines = traceLines(1, [&] {
     EXPECT_EQ(SQLExecDirect(stmt, sqlText("SELECT * FROM nope"), SQL_NTS), SQL_ERROR);
   });
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "! [mSQL 2.x][SQLExecute] cannot execute (Unknown table 'nope')"}));
+  EXPECT_EQ(
+      lines,
+      (std::vector<std::string>{"! [mSQL 2.x][SQLExecute] cannot execute (Unknown table 'nope')"}));
   Diagnostic error = stmtError(stmt);
   EXPECT_EQ(error.state, "08001");
   EXPECT_EQ(error.message, "[mSQL 2.x][SQLExecute] cannot execute (Unknown table 'nope')");
@@ -351,12 +370,12 @@ TEST_F(ExecuteTest, ArgumentTrace) {
   auto lines = traceLines(2, [&] { SQLPrepare(stmt, nullptr, -3); });
   char handle[32];
   std::snprintf(handle, sizeof handle, "$%08lX", reinterpret_cast<unsigned long>(stmt));
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       std::string("  [mSQL 2.x][SQLPrepare] lpstmt   = ") + handle,
-                       "  [mSQL 2.x]             szSqlStr = $00000000",
-                       "  [mSQL 2.x]             cbSqlStr =     -3",
-                       "! [mSQL 2.x][SQLPrepare] NULL == szSqlStr",
-                       "< [mSQL 2.x][SQLPrepare] SQL_ERROR (S1009)"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{std::string("  [mSQL 2.x][SQLPrepare] lpstmt   = ") + handle,
+                                      "  [mSQL 2.x]             szSqlStr = $00000000",
+                                      "  [mSQL 2.x]             cbSqlStr =     -3",
+                                      "! [mSQL 2.x][SQLPrepare] NULL == szSqlStr",
+                                      "< [mSQL 2.x][SQLPrepare] SQL_ERROR (S1009)"}));
   lines = traceLines(2, [&] { SQLExecute(nullptr); });
   EXPECT_EQ(lines, (std::vector<std::string>{"  [mSQL 2.x][SQLExecute] lpstmt = $00000000",
                                              "! [mSQL 2.x][SQLExecute] NULL == lpstmt",

@@ -16,19 +16,60 @@ namespace {
 
 const std::set<std::string> kEntryPoints = {
     // Implemented.
-    "SQLAllocConnect", "SQLAllocEnv", "SQLAllocStmt", "SQLBindCol", "SQLCancel",
-    "SQLColAttributes", "SQLConnect", "SQLDescribeCol", "SQLDisconnect", "SQLError",
-    "SQLExecDirect", "SQLExecute", "SQLFetch", "SQLFreeConnect", "SQLFreeEnv", "SQLFreeStmt",
-    "SQLGetCursorName", "SQLNumResultCols", "SQLPrepare", "SQLRowCount", "SQLSetCursorName",
-    "SQLSetParam", "SQLTransact", "SQLDriverConnect", "SQLGetData", "SQLBrowseConnect",
+    "SQLAllocConnect",
+    "SQLAllocEnv",
+    "SQLAllocStmt",
+    "SQLBindCol",
+    "SQLCancel",
+    "SQLColAttributes",
+    "SQLConnect",
+    "SQLDescribeCol",
+    "SQLDisconnect",
+    "SQLError",
+    "SQLExecDirect",
+    "SQLExecute",
+    "SQLFetch",
+    "SQLFreeConnect",
+    "SQLFreeEnv",
+    "SQLFreeStmt",
+    "SQLGetCursorName",
+    "SQLNumResultCols",
+    "SQLPrepare",
+    "SQLRowCount",
+    "SQLSetCursorName",
+    "SQLSetParam",
+    "SQLTransact",
+    "SQLDriverConnect",
+    "SQLGetData",
+    "SQLBrowseConnect",
     "SQLBindParameter",
     // Present for the driver manager, with little or no function.
-    "SQLColumns", "SQLGetConnectOption", "SQLGetInfo", "SQLGetStmtOption", "SQLGetTypeInfo",
-    "SQLParamData", "SQLPutData", "SQLSetConnectOption", "SQLSetStmtOption",
-    "SQLSpecialColumns", "SQLStatistics", "SQLTables", "SQLColumnPrivileges",
-    "SQLDescribeParam", "SQLExtendedFetch", "SQLForeignKeys", "SQLMoreResults", "SQLNativeSql",
-    "SQLNumParams", "SQLParamOptions", "SQLPrimaryKeys", "SQLProcedureColumns", "SQLProcedures",
-    "SQLSetPos", "SQLSetScrollOptions", "SQLTablePrivileges",
+    "SQLColumns",
+    "SQLGetConnectOption",
+    "SQLGetInfo",
+    "SQLGetStmtOption",
+    "SQLGetTypeInfo",
+    "SQLParamData",
+    "SQLPutData",
+    "SQLSetConnectOption",
+    "SQLSetStmtOption",
+    "SQLSpecialColumns",
+    "SQLStatistics",
+    "SQLTables",
+    "SQLColumnPrivileges",
+    "SQLDescribeParam",
+    "SQLExtendedFetch",
+    "SQLForeignKeys",
+    "SQLMoreResults",
+    "SQLNativeSql",
+    "SQLNumParams",
+    "SQLParamOptions",
+    "SQLPrimaryKeys",
+    "SQLProcedureColumns",
+    "SQLProcedures",
+    "SQLSetPos",
+    "SQLSetScrollOptions",
+    "SQLTablePrivileges",
 };
 
 // Exported besides the entry points.
@@ -66,8 +107,8 @@ std::set<std::string> definedDynamicSymbols(const char *path) {
       if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_BIND(symbol.st_info) == STB_LOCAL) continue;
       size_t name = strings.sh_offset + symbol.st_name;
       if (name >= file.size()) continue;
-      names.insert(std::string(file.data() + name, strnlen(file.data() + name,
-                                                            file.size() - name)));
+      names.insert(
+          std::string(file.data() + name, strnlen(file.data() + name, file.size() - name)));
     }
   }
   return names;

@@ -67,9 +67,8 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT hstmt) {
 }
 
 // A forward-only cursor with a rowset of one row: SQL_FETCH_NEXT is SQLFetch.
-extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt,
-                                                           SQLUSMALLINT fFetchType, SQLLEN irow,
-                                                           SQLULEN *pcrow,
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt, SQLUSMALLINT fFetchType,
+                                                           SQLLEN irow, SQLULEN *pcrow,
                                                            SQLUSMALLINT *rgfRowStatus) {
   const bool traced = TraceWanted(kTraceArg);
   if (traced) {
@@ -90,7 +89,8 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt,
   SQLRETURN rc = fetchStatement(stmt, &rowFetched);
   if (rowFetched) {
     if (pcrow != nullptr) *pcrow = 1;
-    if (rgfRowStatus != nullptr) rgfRowStatus[0] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
+    if (rgfRowStatus != nullptr)
+      rgfRowStatus[0] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
   }
   switch (rc) {
     case SQL_SUCCESS: return traced ? succeed("SQLExtendedFetch") : SQL_SUCCESS;

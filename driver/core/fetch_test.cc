@@ -20,11 +20,11 @@ using kelpo::testing::sendPacket;
 
 // id INT NOT NULL, name CHAR(10), score REAL, odd (type 3), and a long name.
 FakeScript peopleReply() {
-  return resultSetReply(
-      {column("id", 1, 4, true), column("name", 2, 10), column("score", 4, 8), column("odd", 3, 6),
-       column("a_rather_long_column", 2, 40)},
-      {FakeRow{"42", "O'Neil", "1.5e3", "x", "l"}, FakeRow{"-7", std::nullopt, std::nullopt, "y", ""},
-       FakeRow{" 42abc", "abcdefghijklmn", "abc", std::nullopt, "z"}});
+  return resultSetReply({column("id", 1, 4, true), column("name", 2, 10), column("score", 4, 8),
+                         column("odd", 3, 6), column("a_rather_long_column", 2, 40)},
+                        {FakeRow{"42", "O'Neil", "1.5e3", "x", "l"},
+                         FakeRow{"-7", std::nullopt, std::nullopt, "y", ""},
+                         FakeRow{" 42abc", "abcdefghijklmn", "abc", std::nullopt, "z"}});
 }
 
 class FetchTest : public StatementTest {
@@ -95,8 +95,8 @@ TEST_F(FetchTest, ColumnAttributes) {
   struct Case {
     SQLUSMALLINT icol;
     SQLUSMALLINT attribute;
-    SQLLEN number;       // numeric attributes
-    const char *text;    // text attributes; null for numeric ones
+    SQLLEN number;     // numeric attributes
+    const char *text;  // text attributes; null for numeric ones
   } cases[] = {
       {1, SQL_COLUMN_COUNT, 5, nullptr},
       {1, SQL_COLUMN_TYPE, SQL_INTEGER, nullptr},
@@ -369,16 +369,16 @@ TEST_F(FetchTest, FetchAndBindTrace) {
   std::vector<std::string> details;
   for (const std::string &line : lines)
     if (line[0] != ' ') details.push_back(line);
-  EXPECT_EQ(details, (std::vector<std::string>{
-                         "+ [mSQL 2.x][SQLBindCol] SQL data type = SQL_CHAR",
-                         "+ [mSQL 2.x][SQLBindCol] C data type   = SQL_C_CHAR",
-                         "+ [mSQL 2.x][SQLBindCol] max. length   = 10",
-                         "< [mSQL 2.x][SQLBindCol] SQL_SUCCESS",
-                         "o [mSQL 2.x][SQLGetData] col 2 -> O'Neil",
-                         "< [mSQL 2.x][SQLGetData] SQL_SUCCESS",
-                         "+ [mSQL 2.x][SQLFetch] columns with result parameters = 5",
-                         "+ [mSQL 2.x][SQLFetch] columns total                  = 64",
-                         "< [mSQL 2.x][SQLFetch] SQL_SUCCESS"}));
+  EXPECT_EQ(
+      details,
+      (std::vector<std::string>{
+          "+ [mSQL 2.x][SQLBindCol] SQL data type = SQL_CHAR",
+          "+ [mSQL 2.x][SQLBindCol] C data type   = SQL_C_CHAR",
+          "+ [mSQL 2.x][SQLBindCol] max. length   = 10", "< [mSQL 2.x][SQLBindCol] SQL_SUCCESS",
+          "o [mSQL 2.x][SQLGetData] col 2 -> O'Neil", "< [mSQL 2.x][SQLGetData] SQL_SUCCESS",
+          "+ [mSQL 2.x][SQLFetch] columns with result parameters = 5",
+          "+ [mSQL 2.x][SQLFetch] columns total                  = 64",
+          "< [mSQL 2.x][SQLFetch] SQL_SUCCESS"}));
 }
 
 }  // namespace

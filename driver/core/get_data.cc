@@ -6,9 +6,8 @@
 #include "statement_calls.h"
 #include "trace.h"
 
-
-SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType,
-                        SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
+SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue,
+                        SQLLEN cbValueMax, SQLLEN *pcbValue) {
   // SQLFetch comes here for every bound column of every row: the lines of
   // the full trace are not even formatted when they would not be written.
   const bool traced = TraceWanted(kTraceArg);

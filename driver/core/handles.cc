@@ -127,8 +127,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocStmt(SQLHDBC hdbc, SQLHSTMT *p
   linkToConnection(stmt, dbc);
   dbc->statementCount += 1;
   std::snprintf(stmt->cursorName, sizeof stmt->cursorName, "SQLCUR_%05u_%03u",
-                static_cast<unsigned>(dbc->msqlSocket),
-                static_cast<unsigned>(dbc->statementCount));
+                static_cast<unsigned>(dbc->msqlSocket), static_cast<unsigned>(dbc->statementCount));
   return succeed("SQLAllocStmt");
 }
 

@@ -64,22 +64,18 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC hdbc, SQLUSMALLINT 
 
   switch (answer->kind) {
     case InfoKind::Small:
-      return answerNumber<SQLUSMALLINT>(answer->name, answer->number, rgbInfoValue,
-                                        pcbInfoValue);
+      return answerNumber<SQLUSMALLINT>(answer->name, answer->number, rgbInfoValue, pcbInfoValue);
     case InfoKind::Integer:
-      return answerNumber<SQLUINTEGER>(answer->name, answer->number, rgbInfoValue,
-                                       pcbInfoValue);
+      return answerNumber<SQLUINTEGER>(answer->name, answer->number, rgbInfoValue, pcbInfoValue);
     case InfoKind::Text:
-    case InfoKind::ServerVersion:
-      break;
+    case InfoKind::ServerVersion: break;
   }
 
   if (rgbInfoValue != nullptr && cbInfoValueMax < 0)
     return failWith(dbc, kFunction, "S1090", "[SQLGetInfo] invalid buffer length");
   const char *text = answer->text;
   if (answer->kind == InfoKind::ServerVersion) {
-    if (dbc->connected != 1)
-      return failWith(dbc, kFunction, "08003", "[SQLGetInfo] not connected");
+    if (dbc->connected != 1) return failWith(dbc, kFunction, "08003", "[SQLGetInfo] not connected");
     text = dbc->serverVersion;
   }
   return answerText(dbc, answer->name, text, rgbInfoValue, cbInfoValueMax, pcbInfoValue);

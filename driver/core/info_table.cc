@@ -6,9 +6,12 @@
 
 namespace {
 
-#define TEXT(type, value) {type, #type, InfoKind::Text, value, 0}
-#define SMALL(type, value) {type, #type, InfoKind::Small, nullptr, value}
-#define INTEGER(type, value) {type, #type, InfoKind::Integer, nullptr, value}
+#define TEXT(type, value) \
+  { type, #type, InfoKind::Text, value, 0 }
+#define SMALL(type, value) \
+  { type, #type, InfoKind::Small, nullptr, value }
+#define INTEGER(type, value) \
+  { type, #type, InfoKind::Integer, nullptr, value }
 
 // Name lengths the server decides are answered 0 (no limit known): clients
 // size their name buffers by them and would cut longer names. The cursor and

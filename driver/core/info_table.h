@@ -15,7 +15,7 @@ struct InfoAnswer {
   SQLUSMALLINT type;
   const char *name;  // for the trace
   InfoKind kind;
-  const char *text;  // Text
+  const char *text;    // Text
   SQLUINTEGER number;  // Small, Integer
 };
 

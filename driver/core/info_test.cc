@@ -84,18 +84,15 @@ TEST_F(CoreTest, GetInfoTextBuffers) {
     std::string stored;  // "zzz" when untouched
   };
   const Case cases[] = {
-      {15, true, SQL_SUCCESS, "libkelpodr2.so"},
-      {14, true, SQL_SUCCESS_WITH_INFO, "libkelpodr2.s"},
-      {1, true, SQL_SUCCESS_WITH_INFO, ""},
-      {0, true, SQL_SUCCESS_WITH_INFO, "zzz"},
+      {15, true, SQL_SUCCESS, "libkelpodr2.so"}, {14, true, SQL_SUCCESS_WITH_INFO, "libkelpodr2.s"},
+      {1, true, SQL_SUCCESS_WITH_INFO, ""},      {0, true, SQL_SUCCESS_WITH_INFO, "zzz"},
       {10, false, SQL_SUCCESS, "zzz"},  // only the length is asked for
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
     char buffer[32] = "zzz";
     SQLSMALLINT length = -1;
-    EXPECT_EQ(SQLGetInfo(hdbc_, SQL_DRIVER_NAME, c.withBuffer ? buffer : nullptr, c.size,
-                         &length),
+    EXPECT_EQ(SQLGetInfo(hdbc_, SQL_DRIVER_NAME, c.withBuffer ? buffer : nullptr, c.size, &length),
               c.rc);
     EXPECT_EQ(std::string(buffer), c.stored);
     EXPECT_EQ(length, 14);
@@ -123,15 +120,13 @@ TEST_F(CoreTest, GetInfoRefusals) {
   EXPECT_EQ(dbcError().state, "S1090");
   EXPECT_STREQ(buffer, "zzz");
   EXPECT_EQ(length, -1);
-  EXPECT_EQ(SQLGetInfo(nullptr, SQL_DBMS_NAME, buffer, sizeof buffer, &length),
-            SQL_INVALID_HANDLE);
+  EXPECT_EQ(SQLGetInfo(nullptr, SQL_DBMS_NAME, buffer, sizeof buffer, &length), SQL_INVALID_HANDLE);
 }
 
 TEST_F(CoreTest, GetInfoTrace) {
   char buffer[16];
-  auto lines = traceLines(2, [&] {
-    SQLGetInfo(hdbc_, SQL_DBMS_NAME, buffer, sizeof buffer, nullptr);
-  });
+  auto lines =
+      traceLines(2, [&] { SQLGetInfo(hdbc_, SQL_DBMS_NAME, buffer, sizeof buffer, nullptr); });
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[1], "  [mSQL 2.x]             fInfoType      =    17");
   EXPECT_EQ(lines[3], "  [mSQL 2.x]             cbInfoValueMax =    16");

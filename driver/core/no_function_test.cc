@@ -22,17 +22,16 @@ TEST(NoFunction, SucceedWithoutLooking) {
     EXPECT_EQ(SQLPutData(nullptr, buffer, 4), SQL_SUCCESS);
     EXPECT_EQ(SQLSetConnectOption(nullptr, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), SQL_SUCCESS);
     EXPECT_EQ(SQLSetStmtOption(nullptr, SQL_QUERY_TIMEOUT, 5), SQL_SUCCESS);
-    EXPECT_EQ(SQLSpecialColumns(nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0),
-              SQL_SUCCESS);
+    EXPECT_EQ(SQLSpecialColumns(nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0), SQL_SUCCESS);
     EXPECT_EQ(SQLStatistics(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0), SQL_SUCCESS);
     EXPECT_EQ(SQLTables(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_SUCCESS);
     EXPECT_EQ(SQLColumnPrivileges(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
               SQL_SUCCESS);
-    EXPECT_EQ(SQLForeignKeys(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-                             0, nullptr, 0),
+    EXPECT_EQ(SQLForeignKeys(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                             nullptr, 0),
               SQL_SUCCESS);
-    EXPECT_EQ(SQLNativeSql(nullptr, nullptr, 0, reinterpret_cast<SQLCHAR *>(buffer),
-                           sizeof buffer, &length),
+    EXPECT_EQ(SQLNativeSql(nullptr, nullptr, 0, reinterpret_cast<SQLCHAR *>(buffer), sizeof buffer,
+                           &length),
               SQL_SUCCESS);
     EXPECT_EQ(SQLParamOptions(nullptr, 3, &row), SQL_SUCCESS);
     EXPECT_EQ(SQLPrimaryKeys(nullptr, nullptr, 0, nullptr, 0, nullptr, 0), SQL_SUCCESS);

@@ -34,9 +34,12 @@ bool isNumericLiteral(std::string_view text) {
   int digits = 0;
   bool point = false;
   for (; i < n; ++i) {
-    if (isDigit(text[i])) ++digits;
-    else if (text[i] == '.' && !point) point = true;
-    else break;
+    if (isDigit(text[i]))
+      ++digits;
+    else if (text[i] == '.' && !point)
+      point = true;
+    else
+      break;
   }
   if (digits == 0) return false;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {

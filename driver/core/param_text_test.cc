@@ -20,11 +20,11 @@ TEST(ParamText, NumericLiterals) {
     const char *text;
     bool numeric;
   } cases[] = {
-      {"42", true},     {"-7", true},     {"+3.5", true},   {".5", true},    {"5.", true},
-      {"1e5", true},    {"2.5E-3", true}, {"1e+10", true},  {"", false},     {"-", false},
-      {".", false},     {"1.2.3", false}, {"1e", false},    {"e5", false},   {"1e5x", false},
-      {" 42", false},   {"42 ", false},   {"0x10", false},  {"1 OR 1=1", false},
-      {"--1", false},   {"1;", false},    {"nan", false},   {"inf", false},
+      {"42", true},   {"-7", true},     {"+3.5", true},  {".5", true},        {"5.", true},
+      {"1e5", true},  {"2.5E-3", true}, {"1e+10", true}, {"", false},         {"-", false},
+      {".", false},   {"1.2.3", false}, {"1e", false},   {"e5", false},       {"1e5x", false},
+      {" 42", false}, {"42 ", false},   {"0x10", false}, {"1 OR 1=1", false}, {"--1", false},
+      {"1;", false},  {"nan", false},   {"inf", false},
   };
   for (const Case &c : cases) EXPECT_EQ(isNumericLiteral(c.text), c.numeric) << c.text;
 }
@@ -56,7 +56,10 @@ TEST(ParamText, Numbers) {
   struct FloatCase {
     float value;
     const char *text;
-  } floats[] = {{1234567.0f, "1.23457e+06"}, {0.5f, "0.5"}, {-2.0f, "-2"}, {1e-5f, "1e-05"},
+  } floats[] = {{1234567.0f, "1.23457e+06"},
+                {0.5f, "0.5"},
+                {-2.0f, "-2"},
+                {1e-5f, "1e-05"},
                 {100000.0f, "100000"}};
   for (const FloatCase &c : floats) {
     ASSERT_TRUE(formatFloat(c.value, text));
@@ -65,7 +68,10 @@ TEST(ParamText, Numbers) {
   struct DoubleCase {
     double value;
     const char *text;
-  } doubles[] = {{0.1, "0.1"}, {2.5, "2.5"}, {-3.0, "-3"}, {1e300, "1e+300"},
+  } doubles[] = {{0.1, "0.1"},
+                 {2.5, "2.5"},
+                 {-3.0, "-3"},
+                 {1e300, "1e+300"},
                  {123456789.125, "123456789.125"}};
   for (const DoubleCase &c : doubles) {
     ASSERT_TRUE(formatDouble(c.value, text));
@@ -89,7 +95,7 @@ TEST(ParamText, Utf16ToUtf8) {
       {u"Zo\u00eb's \u20ac", SIZE_MAX, "Zo\xc3\xab's \xe2\x82\xac"},
       {u"\U0001F600", SIZE_MAX, "\xf0\x9f\x98\x80"},
       {std::u16string(1, u'\xd800') + u"x", SIZE_MAX, "\xef\xbf\xbdx"},  // unpaired
-      {u"ab", 3, "a"},                                                 // odd byte dropped
+      {u"ab", 3, "a"},                                                   // odd byte dropped
       {std::u16string(u"a\0b", 3), SIZE_MAX, "a"},
   };
   for (const Case &c : cases) {

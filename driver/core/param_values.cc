@@ -36,8 +36,7 @@ size_t utf16Length(const unsigned char *bytes, size_t limit) {
 bool writeSetParamText(const STMT &stmt, int slot, char open, QueryWriter &out) {
   const auto *text = static_cast<const char *>(stmt.paramValue[slot]);
   SQLLEN limit = stmt.paramLimit[slot];
-  size_t length = limit == SQL_NTS ? std::strlen(text)
-                                   : strnlen(text, static_cast<size_t>(limit));
+  size_t length = limit == SQL_NTS ? std::strlen(text) : strnlen(text, static_cast<size_t>(limit));
   writeTextValue(out, std::string_view(text, length), open);
   return true;
 }
@@ -67,12 +66,16 @@ bool writeBoundInteger(const STMT &stmt, int slot, char open, QueryWriter &out) 
   const void *value = stmt.paramValue[slot];
   long long number = 0;
   switch (stmt.paramCType[slot]) {
-    case SQL_C_LONG: case SQL_C_SLONG: number = readValue<int32_t>(value); break;
+    case SQL_C_LONG:
+    case SQL_C_SLONG: number = readValue<int32_t>(value); break;
     case SQL_C_ULONG: number = readValue<uint32_t>(value); break;
-    case SQL_C_SHORT: case SQL_C_SSHORT: number = readValue<int16_t>(value); break;
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT: number = readValue<int16_t>(value); break;
     case SQL_C_USHORT: number = readValue<uint16_t>(value); break;
-    case SQL_C_TINYINT: case SQL_C_STINYINT: number = readValue<int8_t>(value); break;
-    case SQL_C_UTINYINT: case SQL_C_BIT: number = readValue<uint8_t>(value); break;
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT: number = readValue<int8_t>(value); break;
+    case SQL_C_UTINYINT:
+    case SQL_C_BIT: number = readValue<uint8_t>(value); break;
     case SQL_C_SBIGINT: number = readValue<int64_t>(value); break;
     case SQL_C_UBIGINT: {
       writeBare(out, std::to_string(readValue<uint64_t>(value)), open);
@@ -123,8 +126,9 @@ bool writeParamValue(const STMT &stmt, int n, char conversion, char open, QueryW
   if (stmt.paramValue[slot] == nullptr)
     return fail(failure, "S1009", "[SQLExecute] NULL == rgbValue");
   switch (stmt.paramCType[slot]) {
-    case SQL_C_CHAR: case kCharAlias: case SQL_C_WCHAR:
-      return writeBoundText(stmt, slot, indicator, open, out, failure);
+    case SQL_C_CHAR:
+    case kCharAlias:
+    case SQL_C_WCHAR: return writeBoundText(stmt, slot, indicator, open, out, failure);
     case SQL_C_FLOAT: {
       bool ok = formatFloat(readValue<float>(stmt.paramValue[slot]), text);
       return writeNumber(ok, text, open, out, failure);
@@ -133,7 +137,6 @@ bool writeParamValue(const STMT &stmt, int n, char conversion, char open, QueryW
       bool ok = formatDouble(readValue<double>(stmt.paramValue[slot]), text);
       return writeNumber(ok, text, open, out, failure);
     }
-    default:
-      return writeBoundInteger(stmt, slot, open, out);
+    default: return writeBoundInteger(stmt, slot, open, out);
   }
 }

@@ -15,28 +15,35 @@ constexpr SQLSMALLINT kCharAlias = 16;  // taken like SQL_C_CHAR
 // such as "0012" reaches a character column unchanged.
 bool isCharacterSqlType(SQLSMALLINT type) {
   switch (type) {
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
-    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR:
-      return true;
-    default:
-      return false;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: return true;
+    default: return false;
   }
 }
 
 // The C type SQL_C_DEFAULT stands for with an SQL type; 0 when none fits.
 SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
   switch (sqlType) {
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
-    case SQL_DECIMAL: case SQL_NUMERIC:
-      return SQL_C_CHAR;
-    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return SQL_C_WCHAR;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return SQL_C_CHAR;
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: return SQL_C_WCHAR;
     case SQL_INTEGER: return SQL_C_SLONG;
     case SQL_SMALLINT: return SQL_C_SSHORT;
     case SQL_TINYINT: return SQL_C_STINYINT;
     case SQL_BIGINT: return SQL_C_SBIGINT;
     case SQL_BIT: return SQL_C_BIT;
     case SQL_REAL: return SQL_C_FLOAT;
-    case SQL_FLOAT: case SQL_DOUBLE: return SQL_C_DOUBLE;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return SQL_C_DOUBLE;
     default: return 0;
   }
 }
@@ -45,13 +52,21 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
 // and the value's byte size (0 for text); 0 for a C type it refuses.
 char conversionFor(SQLSMALLINT cType, SQLLEN *size) {
   switch (cType) {
-    case SQL_C_CHAR: case kCharAlias: case SQL_C_WCHAR: *size = 0; return 's';
-    case SQL_C_LONG: case SQL_C_SLONG: case SQL_C_ULONG: *size = 4; return 'd';
-    case SQL_C_SHORT: case SQL_C_SSHORT: case SQL_C_USHORT: *size = 2; return 'd';
-    case SQL_C_TINYINT: case SQL_C_STINYINT: case SQL_C_UTINYINT: case SQL_C_BIT:
-      *size = 1;
-      return 'd';
-    case SQL_C_SBIGINT: case SQL_C_UBIGINT: *size = 8; return 'd';
+    case SQL_C_CHAR:
+    case kCharAlias:
+    case SQL_C_WCHAR: *size = 0; return 's';
+    case SQL_C_LONG:
+    case SQL_C_SLONG:
+    case SQL_C_ULONG: *size = 4; return 'd';
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT: *size = 2; return 'd';
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT:
+    case SQL_C_UTINYINT:
+    case SQL_C_BIT: *size = 1; return 'd';
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT: *size = 8; return 'd';
     case SQL_C_FLOAT: *size = 4; return 'g';
     case SQL_C_DOUBLE: *size = 8; return 'g';
     default: return 0;
@@ -92,8 +107,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetParam(SQLHSTMT hstmt, SQLUSMALLI
                     "[SQLSetParam] must be called after SQLPrepare()");
   char *group = markerGroup(stmt, ipar);
   if (group == nullptr)
-    return failWith(stmt, "SQLSetParam", "S1093",
-                    "[SQLSetParam] invalid parameter number ipar");
+    return failWith(stmt, "SQLSetParam", "S1093", "[SQLSetParam] invalid parameter number ipar");
   if (rgbValue == nullptr)
     return failWith(stmt, "SQLSetParam", "S1009", "[SQLSetParam] NULL == rgbValue");
 
@@ -121,8 +135,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetParam(SQLHSTMT hstmt, SQLUSMALLI
       group[2] = 'g';
       stmt->paramLength[slot] = 4;
       break;
-    default:
-      return failWith(stmt, "SQLSetParam", "S1004", "[SQLSetParam] invalid C data type");
+    default: return failWith(stmt, "SQLSetParam", "S1004", "[SQLSetParam] invalid C data type");
   }
   stmt->paramValue[slot] = rgbValue;
   stmt->paramCType[slot] = 0;
@@ -131,16 +144,19 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetParam(SQLHSTMT hstmt, SQLUSMALLI
   return succeed("SQLSetParam");
 }
 
-extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindParameter(
-    SQLHSTMT hstmt, SQLUSMALLINT ipar, SQLSMALLINT fParamType, SQLSMALLINT fCType,
-    SQLSMALLINT fSqlType, SQLULEN cbColDef, SQLSMALLINT ibScale, SQLPOINTER rgbValue,
-    SQLLEN cbValueMax, SQLLEN *pcbValue) {
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindParameter(SQLHSTMT hstmt, SQLUSMALLINT ipar,
+                                                           SQLSMALLINT fParamType,
+                                                           SQLSMALLINT fCType, SQLSMALLINT fSqlType,
+                                                           SQLULEN cbColDef, SQLSMALLINT ibScale,
+                                                           SQLPOINTER rgbValue, SQLLEN cbValueMax,
+                                                           SQLLEN *pcbValue) {
   TracePrintf(kTraceArg, "[SQLBindParameter] lpstmt     = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                   ipar       =  %5d", ipar);
   TracePrintf(kTraceArg, "                   fParamType =  %5d", fParamType);
   TracePrintf(kTraceArg, "                   fCType     =  %5d", fCType);
   TracePrintf(kTraceArg, "                   fSqlType   =  %5d", fSqlType);
-  TracePrintf(kTraceArg, "                   cbColDef   =  %5lu", static_cast<unsigned long>(cbColDef));
+  TracePrintf(kTraceArg, "                   cbColDef   =  %5lu",
+              static_cast<unsigned long>(cbColDef));
   TracePrintf(kTraceArg, "                   ibScale    =  %5d", ibScale);
   TracePrintf(kTraceArg, "                   rgbValue   = $%08lX", tracePointer(rgbValue));
   TracePrintf(kTraceArg, "                   cbValueMax =  %5ld", static_cast<long>(cbValueMax));
@@ -157,8 +173,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindParameter(
   // Output parameters need procedures, which the server does not have; an
   // input/output one is used as input.
   if (fParamType != SQL_PARAM_INPUT && fParamType != SQL_PARAM_INPUT_OUTPUT)
-    return failWith(stmt, "SQLBindParameter", "S1105",
-                    "[SQLBindParameter] invalid parameter type");
+    return failWith(stmt, "SQLBindParameter", "S1105", "[SQLBindParameter] invalid parameter type");
   // A null value buffer is fine when the length cell will say NULL.
   if (rgbValue == nullptr && pcbValue == nullptr)
     return failWith(stmt, "SQLBindParameter", "S1009", "[SQLBindParameter] NULL == rgbValue");
@@ -166,8 +181,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindParameter(
   SQLLEN size = 0;
   char conversion = conversionFor(cType, &size);
   if (conversion == 0)
-    return failWith(stmt, "SQLBindParameter", "S1004",
-                    "[SQLBindParameter] invalid C data type");
+    return failWith(stmt, "SQLBindParameter", "S1004", "[SQLBindParameter] invalid C data type");
 
   int slot = ipar - 1;
   setDelimiters(group, isCharacterSqlType(fSqlType) ? '\'' : ' ');
@@ -211,8 +225,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT hstmt, SQLUS
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle("SQLDescribeParam", "NULL == lpstmt");
   if (stmt->queryTemplate == nullptr)
-    return failWith(stmt, "SQLDescribeParam", "S1010",
-                    "[SQLDescribeParam] no prepared statement");
+    return failWith(stmt, "SQLDescribeParam", "S1010", "[SQLDescribeParam] no prepared statement");
   if (markerGroup(stmt, ipar) == nullptr)
     return failWith(stmt, "SQLDescribeParam", "S1093",
                     "[SQLDescribeParam] invalid parameter number ipar");

@@ -26,8 +26,10 @@ SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlSt
 
   const char *text = reinterpret_cast<const char *>(szSqlStr);
   size_t length = 0;
-  if (cbSqlStr == SQL_NTS) length = std::strlen(text);
-  else length = strnlen(text, static_cast<size_t>(cbSqlStr));
+  if (cbSqlStr == SQL_NTS)
+    length = std::strlen(text);
+  else
+    length = strnlen(text, static_cast<size_t>(cbSqlStr));
   std::string_view sql(text, length);
 
   auto *tmpl = static_cast<char *>(std::calloc(templateSize(sql), 1));

@@ -26,8 +26,8 @@ constexpr int kServerVersionSize = 80;
 struct STMT;
 
 struct ENV {
-  char sqlState[6];             // the one SQLSTATE buffer of the environment
-  const char *errorMsg;         // pending message, null when none
+  char sqlState[6];      // the one SQLSTATE buffer of the environment
+  const char *errorMsg;  // pending message, null when none
   int32_t connectionCount;
   char queryBuffer[kQueryBufferSize];  // SQLExecute expands templates here
 };
@@ -35,10 +35,10 @@ struct ENV {
 struct DBC {
   int32_t connected;
   int32_t statementCount;
-  char *sqlState;               // the owning environment's buffer
+  char *sqlState;  // the owning environment's buffer
   const char *errorMsg;
   ENV *env;
-  int32_t msqlSocket;           // -1 while no server connection is open
+  int32_t msqlSocket;  // -1 while no server connection is open
   char msqlErrorText[kDetailTextSize];
   char serverVersion[kServerVersionSize];  // greeting of this connection's server
   // Statements allocated on this connection and not yet dropped. Applications
@@ -49,15 +49,15 @@ struct DBC {
 
 struct STMT {
   char cursorName[kCursorNameSize];
-  char *queryTemplate;          // owned; null when nothing is prepared
+  char *queryTemplate;  // owned; null when nothing is prepared
   DBC *dbc;
-  char *sqlState;               // the environment's buffer
+  char *sqlState;  // the environment's buffer
   const char *errorMsg;
-  char *msqlErrorText;          // the owning connection's detail text
-  ResultHandle *result;         // owned; null when none
-  char **currentRow;            // values of the row last fetched
+  char *msqlErrorText;   // the owning connection's detail text
+  ResultHandle *result;  // owned; null when none
+  char **currentRow;     // values of the row last fetched
 #ifndef KELPO_MSQL1
-  int32_t rowCount;             // what the query call returned (1.x returns no count)
+  int32_t rowCount;  // what the query call returned (1.x returns no count)
 #endif
 
   int32_t colSqlType[kMaxColumns];

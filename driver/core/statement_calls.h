@@ -10,5 +10,5 @@ SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlSt
 SQLRETURN executeStatement(SQLHSTMT hstmt);
 // *rowFetched tells whether the statement moved to a new row.
 SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched);
-SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType,
-                        SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue);
+SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue,
+                        SQLLEN cbValueMax, SQLLEN *pcbValue);

@@ -13,7 +13,9 @@
 
 namespace kelpo::core_testing {
 
-inline SQLCHAR *sqlText(const char *s) { return reinterpret_cast<SQLCHAR *>(const_cast<char *>(s)); }
+inline SQLCHAR *sqlText(const char *s) {
+  return reinterpret_cast<SQLCHAR *>(const_cast<char *>(s));
+}
 
 // A column of the usual test result: its table, name, type code, length.
 inline testing::FakeColumn column(const char *name, int type, int length, bool notNull = false) {
@@ -37,8 +39,9 @@ class StatementTest : public CoreTest {
   // Connects to a server that reads one query per reply and sends the
   // reply's packets.
   void connect(const std::vector<testing::FakeScript> &replies) {
-    testing::FakeScript script = testing::loginScript(msql::kTestGreeting) +
-                                 testing::FakeScript{testing::readPacket(), testing::sendPacket("-100:\n")};
+    testing::FakeScript script =
+        testing::loginScript(msql::kTestGreeting) +
+        testing::FakeScript{testing::readPacket(), testing::sendPacket("-100:\n")};
     for (const testing::FakeScript &reply : replies)
       script = script + testing::FakeScript{testing::readPacket()} + reply;
     server_ = std::make_unique<testing::FakeServer>(std::vector<testing::FakeScript>{script});

@@ -18,13 +18,18 @@ class QuoteScan {
     }
     switch (state_) {
       case State::None:
-        if (c == '\'') state_ = State::Single;
-        else if (c == '"') state_ = State::Double;
-        else return c == '?';
+        if (c == '\'')
+          state_ = State::Single;
+        else if (c == '"')
+          state_ = State::Double;
+        else
+          return c == '?';
         return false;
       case State::Single:
-        if (c == '\\') escaped_ = true;
-        else if (c == '\'') state_ = State::None;
+        if (c == '\\')
+          escaped_ = true;
+        else if (c == '\'')
+          state_ = State::None;
         return false;
       case State::Double:
         if (c == '"') state_ = State::None;
@@ -45,9 +50,12 @@ size_t templateSize(std::string_view sql) {
   size_t size = 1;
   QuoteScan scan;
   for (char c : sql) {
-    if (scan.isMarker(c)) size += 4;
-    else if (c == '%') size += 2;
-    else size += 1;
+    if (scan.isMarker(c))
+      size += 4;
+    else if (c == '%')
+      size += 2;
+    else
+      size += 1;
   }
   return size;
 }

@@ -28,8 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // With every marker unbound, the expansion gives the SQL text back.
   std::vector<char> buffer(sql.size() + 1);
   QueryWriter same(buffer.data(), buffer.size());
-  expandTemplate(tmpl.data(), [](int, char, char, QueryWriter &out) { out.put('?'); return true; },
-                 same);
+  expandTemplate(
+      tmpl.data(),
+      [](int, char, char, QueryWriter &out) {
+        out.put('?');
+        return true;
+      },
+      same);
   if (same.overflow() || same.text() != sql) std::abort();
 
   // Bound values, into a buffer that may be too small.
@@ -45,14 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   expandTemplate(
       tmpl.data(),
       [&](int, char conversion, char open, QueryWriter &w) {
-        if (conversion == 's') writeTextValue(w, value, open);
-        else writeBare(w, value.substr(0, 8), open);
+        if (conversion == 's')
+          writeTextValue(w, value, open);
+        else
+          writeBare(w, value.substr(0, 8), open);
         return true;
       },
       out);
   if (out.length() >= small.size()) std::abort();
 
-  std::string wide = utf16leToUtf8(reinterpret_cast<const unsigned char *>(value.data()), value.size());
+  std::string wide =
+      utf16leToUtf8(reinterpret_cast<const unsigned char *>(value.data()), value.size());
   (void)wide;
   float f = 0;
   double d = 0;

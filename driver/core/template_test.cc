@@ -69,8 +69,8 @@ TEST(Template, ExpansionHandsEachGroupToTheWriter) {
   EXPECT_FALSE(out.overflow());
 
   QueryWriter stopped(buffer, sizeof buffer);
-  EXPECT_FALSE(expandTemplate("'%?'", [](int, char, char, QueryWriter &) { return false; },
-                              stopped));
+  EXPECT_FALSE(expandTemplate(
+      "'%?'", [](int, char, char, QueryWriter &) { return false; }, stopped));
 }
 
 TEST(Template, ExpansionNeverWritesPastTheBuffer) {

@@ -14,8 +14,7 @@ constexpr char kTraceWarning = '>';  // warning or ignored input
 constexpr char kTraceReturn = '<';   // the return line
 constexpr char kTraceValue = 'o';    // a value handed back
 
-void TracePrintf(char marker, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+void TracePrintf(char marker, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // A handle or pointer as the trace shows it, with "$%08lX".
 inline unsigned long tracePointer(const void *pointer) {

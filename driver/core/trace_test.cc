@@ -121,9 +121,8 @@ TEST_F(CoreTest, ConnectTraceLines) {
 
 TEST_F(CoreTest, ErrorTraceLines) {
   SQLCHAR state[6];
-  auto lines = traceLines(2, [&] {
-    SQLError(nullptr, hdbc_, nullptr, state, nullptr, nullptr, -1, nullptr);
-  });
+  auto lines = traceLines(
+      2, [&] { SQLError(nullptr, hdbc_, nullptr, state, nullptr, nullptr, -1, nullptr); });
   EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLError] lpenv         = $00000000",
                           "  [mSQL 2.x]           lpdbc         = " + pointer(hdbc_),
                           "  [mSQL 2.x]           lpstmt        = $00000000",
@@ -133,7 +132,8 @@ TEST_F(CoreTest, ErrorTraceLines) {
                           "  [mSQL 2.x]           cbErrorMsgMax =  -1",
                           "  [mSQL 2.x]           pcbErrorMsg   = $00000000",
                           "< [mSQL 2.x][SQLError] SQL_NO_DATA_FOUND"}));
-  lines = traceLines(1, [] { SQLError(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr); });
+  lines = traceLines(
+      1, [] { SQLError(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr); });
   EXPECT_EQ(lines, Lines{"! [mSQL 2.x][SQLError] no valid handle(s)"});
 }
 

@@ -20,7 +20,7 @@ constexpr int kRealDisplaySize = 31;
 ColumnTypeInfo columnTypeInfo(int fieldType, int fieldLength) {
   if (fieldType == kIntegerFieldType)
     return {SQL_INTEGER, "INTeger", kIntegerPrecision, kIntegerDisplaySize, SQL_ALL_EXCEPT_LIKE,
-            0, 0};
+            0,           0};
   if (fieldType == kCharFieldType)
     return {SQL_CHAR, "CHARacter", fieldLength, fieldLength, SQL_SEARCHABLE, 1, 1};
   if (fieldType == kRealFieldType)

@@ -8,8 +8,8 @@ struct ColumnTypeInfo {
   int sqlType;           // SQL_INTEGER, SQL_CHAR, SQL_REAL, or 0 when unknown
   const char *typeName;  // "INTeger", "CHARacter", "REAL", or ""
   int precision;
-  int displaySize;       // characters of the longest value as text
-  int searchable;        // SQL_ALL_EXCEPT_LIKE, SQL_SEARCHABLE, SQL_UNSEARCHABLE
+  int displaySize;  // characters of the longest value as text
+  int searchable;   // SQL_ALL_EXCEPT_LIKE, SQL_SEARCHABLE, SQL_UNSEARCHABLE
   int caseSensitive;
   int isUnsigned;
 };

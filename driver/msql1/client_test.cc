@@ -24,8 +24,10 @@ class Environment {
     if (user != nullptr) savedUser_ = user;
   }
   ~Environment() {
-    if (savedUser_) ::setenv("USER", savedUser_->c_str(), 1);
-    else ::unsetenv("USER");
+    if (savedUser_)
+      ::setenv("USER", savedUser_->c_str(), 1);
+    else
+      ::unsetenv("USER");
     ::unsetenv("VOZEVEZ_DEBUG");
     ::unsetenv("KELPO_MSQL_CONF");
   }

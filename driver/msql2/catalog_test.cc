@@ -56,10 +56,9 @@ TEST_F(MsqlCatalogTest, ListsCarryTheClientsOwnColumnDescription) {
 }
 
 TEST_F(MsqlCatalogTest, ListFieldsGivesDescriptionsAndNoRows) {
-  serve({loginScript() + FakeScript{readPacket(),
-                                    sendPacket(rowPayload(describeColumn({"tab", "id", 1, 4, true}))),
-                                    sendPacket(rowPayload(describeColumn({"tab", "nm", 2, 20}))),
-                                    endOfData()}});
+  serve({loginScript() +
+         FakeScript{readPacket(), sendPacket(rowPayload(describeColumn({"tab", "id", 1, 4, true}))),
+                    sendPacket(rowPayload(describeColumn({"tab", "nm", 2, 20}))), endOfData()}});
   int sock = open();
   ASSERT_GE(sock, 0);
   ResultHandle *res = msqlListFields(sock, "tab");
@@ -92,7 +91,8 @@ TEST_F(MsqlCatalogTest, FailedListsReturnNullAndKeepTheConnectionWhereTheServerF
   } cases[] = {
       {{sendPacket("-1:No database selected\n")}, "No database selected", true},
       {{sendPacket("3:abc"), sendPacket("9:x"), endOfData()},
-       "Bad row received from server (value runs past the packet)", true},
+       "Bad row received from server (value runs past the packet)",
+       true},
       {{sendPacket("3:abc"), closeConnection()}, "MSQL server has gone away", false},
   };
   for (const Case &c : cases) {
@@ -113,11 +113,16 @@ TEST_F(MsqlCatalogTest, FailedListsReturnNullAndKeepTheConnectionWhereTheServerF
 
 TEST_F(MsqlCatalogTest, AdministrationRequestsCheckTheirStatus) {
   serve({loginScript() + FakeScript{
-                             readPacket(), sendPacket("-1:Database exists\n"),
-                             readPacket(), sendPacket("1:\n"),
-                             readPacket(), sendPacket("1:\n"),
-                             readPacket(), sendPacket("-1:Access denied\n"),
-                             readPacket(), sendPacket("0\n"),
+                             readPacket(),
+                             sendPacket("-1:Database exists\n"),
+                             readPacket(),
+                             sendPacket("1:\n"),
+                             readPacket(),
+                             sendPacket("1:\n"),
+                             readPacket(),
+                             sendPacket("-1:Access denied\n"),
+                             readPacket(),
+                             sendPacket("0\n"),
                          }});
   int sock = open();
   ASSERT_GE(sock, 0);
@@ -130,14 +135,14 @@ TEST_F(MsqlCatalogTest, AdministrationRequestsCheckTheirStatus) {
   EXPECT_EQ(errorText(), "Access denied");
   EXPECT_EQ(msqlShutdown(sock), 0);
   msqlCloseServer(sock);
-  EXPECT_EQ(server().received(),
-            (std::vector<std::string>{"x_tester\n", "7:db1\n", "8:db2\n", "9:\n", "10:\n", "10:\n", "1:\n"}));
+  EXPECT_EQ(server().received(), (std::vector<std::string>{"x_tester\n", "7:db1\n", "8:db2\n",
+                                                           "9:\n", "10:\n", "10:\n", "1:\n"}));
 }
 
 TEST_F(MsqlCatalogTest, ServerStatsPrintsLinesUnchanged) {
-  serve({loginScript() + FakeScript{readPacket(), sendPacket("Uptime 5s\n"),
-                                    sendPacket("Load 100% %s %d\n"), sendPacket("-1:odd\n"),
-                                    endOfData()} +
+  serve({loginScript() +
+         FakeScript{readPacket(), sendPacket("Uptime 5s\n"), sendPacket("Load 100% %s %d\n"),
+                    sendPacket("-1:odd\n"), endOfData()} +
          FakeScript{readPacket(), sendPacket("x\n"), closeConnection()}});
   int sock = open();
   ASSERT_GE(sock, 0);
@@ -162,8 +167,9 @@ TEST_F(MsqlCatalogTest, ApiTraceNamesEachCall) {
   std::string out = ::testing::internal::GetCapturedStdout();
   ::unsetenv("VOZEVEZ_DEBUG");
   std::string s = std::to_string(sock);
-  EXPECT_EQ(out, "[kelpodr1] msqlDropDB(" + s + ",d)\n[kelpodr1] msqlListIndex(" + s +
-                     ",t,i)\n[kelpodr1] msqlFieldSeek() pos = 0\n[kelpodr1] msqlDataSeek() pos = 2\n");
+  EXPECT_EQ(out,
+            "[kelpodr1] msqlDropDB(" + s + ",d)\n[kelpodr1] msqlListIndex(" + s +
+                ",t,i)\n[kelpodr1] msqlFieldSeek() pos = 0\n[kelpodr1] msqlDataSeek() pos = 2\n");
   msqlCloseServer(sock);
 }
 

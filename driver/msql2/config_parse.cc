@@ -59,8 +59,10 @@ std::optional<std::string> ConfigTable::expandedText(std::string_view name) cons
   std::string out;
   for (size_t i = 0; i < raw.size() && out.size() < kLimit; ++i) {
     if (raw[i] == '%' && i + 1 < raw.size()) {
-      if (raw[i + 1] == 'I') out += instDir;
-      else out += raw.substr(i, 2);
+      if (raw[i + 1] == 'I')
+        out += instDir;
+      else
+        out += raw.substr(i, 2);
       ++i;
     } else {
       out += raw[i];
@@ -72,7 +74,8 @@ std::optional<std::string> ConfigTable::expandedText(std::string_view name) cons
 
 std::string configFileBeside(std::string_view programPath) {
   size_t slash = programPath.rfind('/');
-  std::string directory(slash == std::string_view::npos ? std::string_view() : programPath.substr(0, slash + 1));
+  std::string directory(slash == std::string_view::npos ? std::string_view()
+                                                        : programPath.substr(0, slash + 1));
   return directory + "msql.conf";
 }
 

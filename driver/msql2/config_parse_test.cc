@@ -11,8 +11,8 @@ TEST(MsqlConfigLine, SetsDirectivesInsideTheSection) {
   struct Case {
     const char *line;
     const char *directive;
-    int number;          // for integer directives
-    const char *text;    // for text directives
+    int number;        // for integer directives
+    const char *text;  // for text directives
   } cases[] = {
       {"TCP_Port=2000\n", "tcp_port", 2000, nullptr},
       {"  tcp_port = 2001\n", "tcp_port", 2001, nullptr},
@@ -33,8 +33,10 @@ TEST(MsqlConfigLine, SetsDirectivesInsideTheSection) {
     EXPECT_EQ(applyConfigLine(&table, &inSection, c.line), nullptr) << c.line;
     const ConfigEntry *entry = table.find(c.directive);
     ASSERT_NE(entry, nullptr);
-    if (c.text == nullptr) EXPECT_EQ(entry->number, c.number) << c.line;
-    else EXPECT_EQ(entry->text, c.text) << c.line;
+    if (c.text == nullptr)
+      EXPECT_EQ(entry->number, c.number) << c.line;
+    else
+      EXPECT_EQ(entry->text, c.text) << c.line;
   }
 }
 

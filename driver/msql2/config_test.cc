@@ -101,8 +101,7 @@ TEST_F(MsqlConfigFileTest, MalformedFileEndsTheProcessNamingTheLine) {
   };
   for (const Case &c : cases) {
     std::string path = write(c.content);
-    EXPECT_EXIT(msqlLoadConfig(path.c_str()), ::testing::ExitedWithCode(1), c.message)
-        << c.content;
+    EXPECT_EXIT(msqlLoadConfig(path.c_str()), ::testing::ExitedWithCode(1), c.message) << c.content;
   }
 }
 

@@ -144,8 +144,8 @@ int msqlOpenServer(const char *host, const char *user) {
     return failOpen(sock);
   }
   if (greeting.protocolLevel != MSQL_PROTOCOL_LEVEL) {
-    setError("Protocol mismatch. Server Version = %d Client Version = %d",
-             greeting.protocolLevel, MSQL_PROTOCOL_LEVEL);
+    setError("Protocol mismatch. Server Version = %d Client Version = %d", greeting.protocolLevel,
+             MSQL_PROTOCOL_LEVEL);
     return failOpen(sock);
   }
   msqlTrace(DEBUG_API, "mSQL protocol version - API=%d, server=%d\n", MSQL_PROTOCOL_LEVEL,

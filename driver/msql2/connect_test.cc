@@ -38,8 +38,10 @@ TEST_F(MsqlConnectTest, NullHostAndUserMeanLocalhostAndTheProcessOwner) {
   const char *saved = std::getenv("USER");
   std::string savedUser = saved ? saved : "";
   for (const Case &c : cases) {
-    if (c.envUser) ::setenv("USER", c.envUser, 1);
-    else ::unsetenv("USER");
+    if (c.envUser)
+      ::setenv("USER", c.envUser, 1);
+    else
+      ::unsetenv("USER");
     serve({loginScript()});
     int sock = open(nullptr, nullptr);
     ASSERT_GE(sock, 0) << errorText();
@@ -47,8 +49,10 @@ TEST_F(MsqlConnectTest, NullHostAndUserMeanLocalhostAndTheProcessOwner) {
     msqlCloseServer(sock);
     EXPECT_EQ(server().received(), (std::vector<std::string>{c.login, "1:\n"}));
   }
-  if (saved) ::setenv("USER", savedUser.c_str(), 1);
-  else ::unsetenv("USER");
+  if (saved)
+    ::setenv("USER", savedUser.c_str(), 1);
+  else
+    ::unsetenv("USER");
 }
 
 TEST_F(MsqlConnectTest, GreetingWithoutVersionStillLogsIn) {
@@ -64,10 +68,8 @@ TEST_F(MsqlConnectTest, BadOpeningsFailAndCloseTheSocket) {
     FakeScript script;
     std::string error;
   } cases[] = {
-      {{sendPacket("0:23:2.0.1\n")},
-       "Protocol mismatch. Server Version = 23 Client Version = 22"},
-      {{sendPacket("0:6:1.0.16\n")},
-       "Protocol mismatch. Server Version = 6 Client Version = 22"},
+      {{sendPacket("0:23:2.0.1\n")}, "Protocol mismatch. Server Version = 23 Client Version = 22"},
+      {{sendPacket("0:6:1.0.16\n")}, "Protocol mismatch. Server Version = 6 Client Version = 22"},
       {{sendPacket("hello\n")}, "Bad packet received from server"},
       {{sendPacket("-1:Too many connections\n")}, "Too many connections"},
       {{sendPacket("-1\n")}, "Unknown MSQL error"},
@@ -104,9 +106,8 @@ TEST_F(MsqlConnectTest, UnreachableServersAreReported) {
 }
 
 TEST_F(MsqlConnectTest, UseDbSendsTheNameAndReportsServerErrors) {
-  serve({loginScript() + FakeScript{readPacket(), sendPacket("-1:No such database\n"),
-                                    readPacket(), sendPacket("-1\n"),
-                                    readPacket(), sendPacket("1:\n")}});
+  serve({loginScript() + FakeScript{readPacket(), sendPacket("-1:No such database\n"), readPacket(),
+                                    sendPacket("-1\n"), readPacket(), sendPacket("1:\n")}});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlUseDB(sock, "nodb"), -1);
@@ -121,7 +122,8 @@ TEST_F(MsqlConnectTest, UseDbSendsTheNameAndReportsServerErrors) {
 }
 
 TEST_F(MsqlConnectTest, LongServerMessagesAreCut) {
-  serve({loginScript() + FakeScript{readPacket(), sendPacket("-1:" + std::string(300, 'e') + "\n")}});
+  serve(
+      {loginScript() + FakeScript{readPacket(), sendPacket("-1:" + std::string(300, 'e') + "\n")}});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlUseDB(sock, "x"), -1);
@@ -239,12 +241,17 @@ TEST_F(MsqlConnectTest, ApiTraceShowsTheConversation) {
             "VOZEVEZ_DEBUG found. kelpodr1 started with the following:-\n\n"
             "Debug level : api\n"
             "\n-------------------------------------------------------\n\n"
-            "[kelpodr1] Server name = 127.0.0.1.  Using TCP sock (" + port + ")\n"
-            "[kelpodr1] Connection socket = " + s + "\n"
-            "[kelpodr1] mSQL protocol version - API=22, server=22\n"
-            "[kelpodr1] Server greeting = '2.0.1\n'\n"
-            "[kelpodr1] Select Database = \"db\"\n"
-            "[kelpodr1] Server socket (" + s + ") closed\n");
+            "[kelpodr1] Server name = 127.0.0.1.  Using TCP sock (" +
+                port +
+                ")\n"
+                "[kelpodr1] Connection socket = " +
+                s +
+                "\n"
+                "[kelpodr1] mSQL protocol version - API=22, server=22\n"
+                "[kelpodr1] Server greeting = '2.0.1\n'\n"
+                "[kelpodr1] Select Database = \"db\"\n"
+                "[kelpodr1] Server socket (" +
+                s + ") closed\n");
 }
 
 }  // namespace

@@ -27,15 +27,18 @@ TEST(MsqlDebugSwitches, KeywordsSetBitsAndAreListed) {
   };
   for (const Case &c : cases) {
     resetForTest();
-    if (c.value) ::setenv("VOZEVEZ_DEBUG", c.value, 1);
-    else ::unsetenv("VOZEVEZ_DEBUG");
+    if (c.value)
+      ::setenv("VOZEVEZ_DEBUG", c.value, 1);
+    else
+      ::unsetenv("VOZEVEZ_DEBUG");
     ::testing::internal::CaptureStdout();
     readDebugSwitches();
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(msqlDebugLevel, c.level) << (c.value ? c.value : "(unset)");
     std::string expected =
-        c.value ? std::string(kRule) + "VOZEVEZ_DEBUG found. kelpodr1 started with the following:-\n\n" +
-                      c.listed + kRule + "\n"
+        c.value ? std::string(kRule) +
+                      "VOZEVEZ_DEBUG found. kelpodr1 started with the following:-\n\n" + c.listed +
+                      kRule + "\n"
                 : "";
     EXPECT_EQ(out, expected);
   }

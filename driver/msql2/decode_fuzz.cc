@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (values.size() != static_cast<size_t>(width + 1)) __builtin_trap();
     size_t textBytes = 0;
     for (const auto &value : values) {
-      if (value && (value->data() < view.data() || value->data() + value->size() > view.data() + view.size()))
+      if (value && (value->data() < view.data() ||
+                    value->data() + value->size() > view.data() + view.size()))
         __builtin_trap();
       if (value) textBytes += value->size() + 1;
     }

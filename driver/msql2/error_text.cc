@@ -20,9 +20,7 @@ void setError(const char *format, ...) {
   va_end(args);
 }
 
-void setErrorFromReply(std::string_view reply) {
-  setError("%s", errorTextOf(reply).c_str());
-}
+void setErrorFromReply(std::string_view reply) { setError("%s", errorTextOf(reply).c_str()); }
 
 }  // namespace msql
 

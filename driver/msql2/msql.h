@@ -14,8 +14,8 @@
 
 // One row, in a singly linked list in arrival order.
 struct QueryDataRow {
-  int width;            // number of values
-  char **values;        // NUL-terminated copies; null for SQL NULL
+  int width;      // number of values
+  char **values;  // NUL-terminated copies; null for SQL NULL
   QueryDataRow *next;
 };
 
@@ -23,9 +23,9 @@ struct QueryDataRow {
 struct FieldListEntry {
   char *name;
   char *table;
-  int type;             // server type code
+  int type;  // server type code
   int length;
-  int flags;            // FIELD_NOT_NULL | FIELD_SECOND_FLAG
+  int flags;  // FIELD_NOT_NULL | FIELD_SECOND_FLAG
   FieldListEntry *next;
 };
 
@@ -80,8 +80,7 @@ constexpr int DEBUG_API = 2;
 constexpr int DEBUG_MALLOC = 4;
 
 // Writes one "[kelpodr1] " line to standard output when `level` is enabled.
-void msqlTrace(int level, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+void msqlTrace(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- Connection ----------------------------------------------------------
 

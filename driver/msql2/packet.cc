@@ -13,7 +13,6 @@ void encodeLength(uint32_t length, char *header) {
   for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((length >> (8 * i)) & 0xff);
 }
 
-
 namespace {
 
 // Appends to a bounded area; remembers when something did not fit.

@@ -67,9 +67,9 @@ TEST_F(MsqlQueryTest, DescriptionFlagsLookAtAnUpperCaseYOnly) {
   } cases[] = {{"Y", "N", FIELD_NOT_NULL}, {"y", "N", 0}, {"Yes", "Y", 3}, {"", "Y", 2}};
   FakeScript reply{sendPacket("1:1\n"), endOfData()};
   for (const Case &c : cases)
-    reply.push_back(sendPacket(rowPayload({std::string("t"), std::string("c"), std::string("3"),
-                                           std::string("4"), std::string(c.notNull),
-                                           std::string(c.second)})));
+    reply.push_back(
+        sendPacket(rowPayload({std::string("t"), std::string("c"), std::string("3"),
+                               std::string("4"), std::string(c.notNull), std::string(c.second)})));
   reply.push_back(endOfData());
   serve({loginScript() + query(reply)});
   int sock = open();
@@ -78,7 +78,8 @@ TEST_F(MsqlQueryTest, DescriptionFlagsLookAtAnUpperCaseYOnly) {
   ResultHandle *res = msqlTakeResult();
   ASSERT_NE(res, nullptr);
   EXPECT_EQ(res->numFields, 4);
-  for (const Case &c : cases) EXPECT_EQ(msqlNextField(res)->flags, c.flags) << c.notNull << c.second;
+  for (const Case &c : cases)
+    EXPECT_EQ(msqlNextField(res)->flags, c.flags) << c.notNull << c.second;
   msqlReleaseResult(res);
   msqlCloseServer(sock);
 }
@@ -142,29 +143,44 @@ TEST_F(MsqlQueryTest, FailedRepliesLeaveNothingPending) {
     bool usable;
   } cases[] = {
       {"error status", {sendPacket("-1:Unknown table\n")}, "Unknown table", true},
-      {"error among rows", {sendPacket("1:1\n"), sendPacket("1:x"), sendPacket("-1:Disk full\n")},
-       "Disk full", true},
+      {"error among rows",
+       {sendPacket("1:1\n"), sendPacket("1:x"), sendPacket("-1:Disk full\n")},
+       "Disk full",
+       true},
       {"error among descriptions",
        {sendPacket("1:1\n"), sendPacket("1:x"), endOfData(), sendPacket("-1\n")},
-       "Unknown MSQL error", true},
+       "Unknown MSQL error",
+       true},
       {"too few values",
        {sendPacket("1:2\n"), sendPacket("1:x"), sendPacket("1:y1:z"), endOfData(), desc, desc,
         endOfData()},
-       "Bad row received from server (too few values)", true},
-      {"value past the packet", {sendPacket("1:1\n"), sendPacket("9:x"), endOfData(), desc, endOfData()},
-       "Bad row received from server (value runs past the packet)", true},
-      {"missing colon", {sendPacket("1:1\n"), sendPacket("3abc"), endOfData(), desc, endOfData()},
-       "Bad row received from server (value without colon)", true},
-      {"bad description", {sendPacket("1:1\n"), endOfData(), sendPacket("1:t"), endOfData()},
-       "Bad row received from server (too few values)", true},
-      {"lost among rows", {sendPacket("1:1\n"), sendPacket("1:x"), closeConnection()},
-       "MSQL server has gone away", false},
-      {"empty packet among descriptions", {sendPacket("1:1\n"), endOfData(), sendPacket("")},
-       "MSQL server has gone away", false},
+       "Bad row received from server (too few values)",
+       true},
+      {"value past the packet",
+       {sendPacket("1:1\n"), sendPacket("9:x"), endOfData(), desc, endOfData()},
+       "Bad row received from server (value runs past the packet)",
+       true},
+      {"missing colon",
+       {sendPacket("1:1\n"), sendPacket("3abc"), endOfData(), desc, endOfData()},
+       "Bad row received from server (value without colon)",
+       true},
+      {"bad description",
+       {sendPacket("1:1\n"), endOfData(), sendPacket("1:t"), endOfData()},
+       "Bad row received from server (too few values)",
+       true},
+      {"lost among rows",
+       {sendPacket("1:1\n"), sendPacket("1:x"), closeConnection()},
+       "MSQL server has gone away",
+       false},
+      {"empty packet among descriptions",
+       {sendPacket("1:1\n"), endOfData(), sendPacket("")},
+       "MSQL server has gone away",
+       false},
   };
   std::vector<FakeColumn> one = {{"t", "a", 1, 4}};
   for (const Case &c : cases) {
-    FakeScript script = loginScript() + query(resultSetReply(one, {{std::string("old")}})) + query(c.reply);
+    FakeScript script =
+        loginScript() + query(resultSetReply(one, {{std::string("old")}})) + query(c.reply);
     if (c.usable) script = script + query({sendPacket("1\n")});
     serve({script});
     int sock = open();
@@ -189,7 +205,8 @@ TEST_F(MsqlQueryTest, FailedRepliesLeaveNothingPending) {
 
 TEST_F(MsqlQueryTest, RunningOutOfMemoryFailsTheQueryCleanly) {
   std::vector<FakeColumn> two = {{"t", "a", 1, 4}, {"t", "b", 1, 4}};
-  std::vector<FakeRow> rows = {{std::string("1"), std::string("2")}, {std::string("3"), std::nullopt}};
+  std::vector<FakeRow> rows = {{std::string("1"), std::string("2")},
+                               {std::string("3"), std::nullopt}};
   // Every allocation in turn: rows, value arrays, values, descriptions, then
   // the handle and field entries made when the result is taken.
   for (int failAt = 1; failAt <= 20; ++failAt) {

@@ -12,10 +12,24 @@ TEST(MsqlLeadingNumber, ReadsLikeAtoi) {
     std::string text;
     int expected;
   } cases[] = {
-      {"-1:error\n", -1},   {"-100:\n", -100},     {"  \t42xyz", 42}, {"+7", 7},
-      {"", 0},              {"abc", 0},            {"-", 0},          {"1:2\n", 1},
-      {"99999999999999999999", INT32_MAX},         {"-99999999999999999999", INT32_MIN},
-      {std::string("5\0" "9", 3), 5},              {std::string("\0" "9", 2), 0},
+      {"-1:error\n", -1},
+      {"-100:\n", -100},
+      {"  \t42xyz", 42},
+      {"+7", 7},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"1:2\n", 1},
+      {"99999999999999999999", INT32_MAX},
+      {"-99999999999999999999", INT32_MIN},
+      {std::string("5\0"
+                   "9",
+                   3),
+       5},
+      {std::string("\0"
+                   "9",
+                   2),
+       0},
   };
   for (const Case &c : cases) EXPECT_EQ(leadingNumber(c.text), c.expected) << c.text;
 }

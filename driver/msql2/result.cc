@@ -24,16 +24,14 @@ unsigned long addressOf(const void *p) {
   return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p));
 }
 
-bool allocationFails() {
-  return allocationsUntilFailure > 0 && --allocationsUntilFailure == 0;
-}
+bool allocationFails() { return allocationsUntilFailure > 0 && --allocationsUntilFailure == 0; }
 
 // What the library allocates behind a handle: the handle first, so that
 // the two addresses are one.
 struct ResultStorage {
   ResultHandle handle;
   ResultArena arena;
-  bool rowsInArena;    // else each row was allocated on its own
+  bool rowsInArena;  // else each row was allocated on its own
   bool fieldsInArena;
 };
 static_assert(std::is_standard_layout_v<ResultStorage>);
@@ -68,15 +66,18 @@ void *allocBlock(size_t size) {
   uintptr_t aligned = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
   if (aligned > start) ::munmap(mapped, aligned - start);
   uintptr_t end = start + span;
-  if (end > aligned + size) ::munmap(reinterpret_cast<void *>(aligned + size), end - (aligned + size));
+  if (end > aligned + size)
+    ::munmap(reinterpret_cast<void *>(aligned + size), end - (aligned + size));
   ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void *>(aligned);
 }
 
 void freeBlock(void *block, size_t size) {
   if (block == nullptr) return;
-  if (size < kHugePageSize || size % kHugePageSize != 0) std::free(block);
-  else ::munmap(block, size);
+  if (size < kHugePageSize || size % kHugePageSize != 0)
+    std::free(block);
+  else
+    ::munmap(block, size);
 }
 
 char *copyText(std::string_view text) {
@@ -303,10 +304,14 @@ void msqlDataSeek(ResultHandle *res, int pos) {
 void msqlReleaseResult(ResultHandle *res) {
   if (res == nullptr) return;
   msql::ResultStorage *storage = msql::storageOf(res);
-  if (storage->rowsInArena) msql::traceRowsFreed(res->rows);
-  else msql::freeRowList(res->rows);
-  if (storage->fieldsInArena) msql::traceFieldsFreed(res->fields);
-  else msql::freeFieldList(res->fields);
+  if (storage->rowsInArena)
+    msql::traceRowsFreed(res->rows);
+  else
+    msql::freeRowList(res->rows);
+  if (storage->fieldsInArena)
+    msql::traceFieldsFreed(res->fields);
+  else
+    msql::freeFieldList(res->fields);
   storage->arena.clear();
   msqlTrace(DEBUG_MALLOC, "Result Handle - Free @ %lX\n", msql::addressOf(res));
   storage->~ResultStorage();

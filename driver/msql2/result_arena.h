@@ -22,8 +22,8 @@ class ResultArena {
   // block. False, with nothing taken, when memory runs out.
   bool allocate(size_t recordBytes, size_t textBytes, void **record, char **text) {
     recordBytes = alignedUp(recordBytes);
-    if (current_ == nullptr || static_cast<size_t>(current_->back - current_->front) <
-                                   recordBytes + textBytes) {
+    if (current_ == nullptr ||
+        static_cast<size_t>(current_->back - current_->front) < recordBytes + textBytes) {
       if (!addBlock(recordBytes + textBytes)) return false;
     }
     *record = current_->front;

@@ -83,8 +83,10 @@ TEST_F(MsqlStorageTest, LargeResultsSpanManyBlocks) {
   std::vector<FakeColumn> columns = {{"t", "v", 2, 32000}};
   std::vector<FakeRow> rows;
   for (int i = 0; i < 6000; ++i) {
-    if (i % 11 == 0) rows.push_back({std::nullopt});
-    else rows.push_back({std::string(static_cast<size_t>(i % 900), static_cast<char>('A' + i % 26))});
+    if (i % 11 == 0)
+      rows.push_back({std::nullopt});
+    else
+      rows.push_back({std::string(static_cast<size_t>(i % 900), static_cast<char>('A' + i % 26))});
   }
   rows.insert(rows.begin() + 3, FakeRow{std::string(32000, 'x')});  // more than a small block
   rows.push_back({std::string(32000, 'y')});

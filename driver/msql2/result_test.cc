@@ -40,7 +40,7 @@ TEST(MsqlResultWalk, SeeksPlaceTheCursorsOrClearThem) {
     const char *row0;   // first value of the row msqlNextRow gives
     bool rowNull;
   } cases[] = {
-      {0, "c0", "v0", false}, {1, "c1", nullptr, false}, {2, "c2", "v2", false},
+      {0, "c0", "v0", false},      {1, "c1", nullptr, false},    {2, "c2", "v2", false},
       {3, nullptr, nullptr, true}, {-1, nullptr, nullptr, true}, {1000, nullptr, nullptr, true},
   };
   for (const Case &c : cases) {
@@ -58,8 +58,10 @@ TEST(MsqlResultWalk, SeeksPlaceTheCursorsOrClearThem) {
       EXPECT_EQ(row, nullptr) << c.pos;
     } else {
       ASSERT_NE(row, nullptr) << c.pos;
-      if (c.row0) EXPECT_STREQ(row[0], c.row0);
-      else EXPECT_EQ(row[0], nullptr);
+      if (c.row0)
+        EXPECT_STREQ(row[0], c.row0);
+      else
+        EXPECT_EQ(row[0], nullptr);
     }
   }
   msqlFieldSeek(res, 1);

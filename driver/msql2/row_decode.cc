@@ -68,13 +68,16 @@ RowError decodeRow(std::string_view payload, int width,
                    std::vector<std::optional<std::string_view>> *values) {
   values->clear();
   // Every value takes at least one byte: no more can be found than that.
-  std::vector<RowValue> split(std::min(width > 0 ? static_cast<size_t>(width) : 0, payload.size() + 1));
+  std::vector<RowValue> split(
+      std::min(width > 0 ? static_cast<size_t>(width) : 0, payload.size() + 1));
   size_t textBytes = 0;
   RowError error = splitRow(payload, width, split.data(), &textBytes);
   if (error != RowError::None) return error;
   for (const RowValue &value : split) {
-    if (value.null) values->push_back(std::nullopt);
-    else values->push_back(std::string_view(value.data, value.size));
+    if (value.null)
+      values->push_back(std::nullopt);
+    else
+      values->push_back(std::string_view(value.data, value.size));
   }
   return RowError::None;
 }

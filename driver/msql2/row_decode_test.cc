@@ -27,7 +27,8 @@ TEST(MsqlRowDecode, SplitsValuesByTheirLengths) {
     std::vector<std::optional<std::string_view>> values;
     ASSERT_EQ(decodeRow(c.payload, c.width, &values), RowError::None) << c.payload;
     Values got;
-    for (auto &v : values) got.push_back(v ? std::optional<std::string>(std::string(*v)) : std::nullopt);
+    for (auto &v : values)
+      got.push_back(v ? std::optional<std::string>(std::string(*v)) : std::nullopt);
     EXPECT_EQ(got, c.expected) << c.payload;
   }
 }

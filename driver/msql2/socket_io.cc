@@ -87,10 +87,8 @@ int msqlReadPacket(int sock) {
     case LengthVerdict::TooLarge:
       std::fprintf(stderr, "Packet too large (%d)\n", length);
       return -1;
-    case LengthVerdict::Negative:
-      return -1;
-    case LengthVerdict::Ok:
-      break;
+    case LengthVerdict::Negative: return -1;
+    case LengthVerdict::Ok: break;
   }
   size_t packetSize = kHeaderSize + static_cast<size_t>(length);
   if (receiveEnd - receiveStart < packetSize && !fillReceiveBuffer(sock, packetSize)) return -1;

@@ -15,8 +15,7 @@ SQLHENV env = SQL_NULL_HENV;
 SQLHDBC dbc = SQL_NULL_HDBC;
 
 // Prints the call's outcome and every diagnostic record it left.
-void report(const char* what, SQLRETURN rc, SQLHSTMT stmt = SQL_NULL_HSTMT,
-            SQLHDBC conn = dbc) {
+void report(const char *what, SQLRETURN rc, SQLHSTMT stmt = SQL_NULL_HSTMT, SQLHDBC conn = dbc) {
   std::printf("%s: %d\n", what, static_cast<int>(rc));
   SQLCHAR state[6];
   SQLCHAR message[512];
@@ -28,19 +27,19 @@ void report(const char* what, SQLRETURN rc, SQLHSTMT stmt = SQL_NULL_HSTMT,
   }
 }
 
-void require(const char* what, SQLRETURN rc, SQLHSTMT stmt = SQL_NULL_HSTMT) {
+void require(const char *what, SQLRETURN rc, SQLHSTMT stmt = SQL_NULL_HSTMT) {
   if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) return;
   report(what, rc, stmt);
   std::exit(1);
 }
 
-void execDirect(SQLHSTMT stmt, const std::string& sql) {
-  require(sql.c_str(), SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS), stmt);
+void execDirect(SQLHSTMT stmt, const std::string &sql) {
+  require(sql.c_str(), SQLExecDirect(stmt, (SQLCHAR *)sql.c_str(), SQL_NTS), stmt);
   require("close", SQLFreeStmt(stmt, SQL_CLOSE), stmt);
 }
 
 // Fetches one row and prints its first column, or the fetch's outcome.
-void fetchOne(const char* what, SQLHSTMT stmt) {
+void fetchOne(const char *what, SQLHSTMT stmt) {
   SQLRETURN rc = SQLFetch(stmt);
   if (rc != SQL_SUCCESS) {
     report(what, rc, stmt);
@@ -61,12 +60,12 @@ void freeConnect() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s DSN\n", argv[0]);
     return 2;
   }
-  SQLCHAR* dsn = reinterpret_cast<SQLCHAR*>(argv[1]);
+  SQLCHAR *dsn = reinterpret_cast<SQLCHAR *>(argv[1]);
   require("SQLAllocEnv", SQLAllocEnv(&env));
   require("SQLAllocConnect", SQLAllocConnect(env, &dbc));
   require("SQLConnect", SQLConnect(dbc, dsn, SQL_NTS, nullptr, 0, nullptr, 0));
@@ -83,14 +82,14 @@ int main(int argc, char** argv) {
   // A result the application is still reading when the server dies.
   SQLHSTMT held;
   require("SQLAllocStmt", SQLAllocStmt(dbc, &held));
-  const char* small = "SELECT id FROM big WHERE id < 3 ORDER BY id";
-  require("held query", SQLExecDirect(held, (SQLCHAR*)small, SQL_NTS), held);
+  const char *small = "SELECT id FROM big WHERE id < 3 ORDER BY id";
+  require("held query", SQLExecDirect(held, (SQLCHAR *)small, SQL_NTS), held);
   fetchOne("held", held);
 
   SQLHSTMT cut;
   require("SQLAllocStmt", SQLAllocStmt(dbc, &cut));
-  const char* big = "SELECT id, pad FROM big WHERE pad <> 'cut_here'";
-  report("cut query", SQLExecDirect(cut, (SQLCHAR*)big, SQL_NTS), cut);
+  const char *big = "SELECT id, pad FROM big WHERE pad <> 'cut_here'";
+  report("cut query", SQLExecDirect(cut, (SQLCHAR *)big, SQL_NTS), cut);
   report("fetch after cut", SQLFetch(cut), cut);
 
   // The rows that arrived before stay readable.

@@ -42,7 +42,7 @@ SQLHDBC dbc = SQL_NULL_HDBC;
 SQLHSTMT stmt = SQL_NULL_HSTMT;
 
 template <typename F>
-void lookUp(void* lib, F& fn, const char* name) {
+void lookUp(void *lib, F &fn, const char *name) {
   fn = reinterpret_cast<F>(dlsym(lib, name));
   if (!fn) {
     std::fprintf(stderr, "%s has no %s\n", "driver manager", name);
@@ -51,7 +51,7 @@ void lookUp(void* lib, F& fn, const char* name) {
 }
 
 // A failed call prints its diagnostics and ends the run.
-void check(const char* what, SQLRETURN rc) {
+void check(const char *what, SQLRETURN rc) {
   if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) return;
   std::printf("%s failed: %d\n", what, static_cast<int>(rc));
   SQLCHAR state[6];
@@ -65,19 +65,19 @@ void check(const char* what, SQLRETURN rc) {
   std::exit(1);
 }
 
-void run(const char* sql) {
-  check(sql, dm.ExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS));
+void run(const char *sql) {
+  check(sql, dm.ExecDirect(stmt, (SQLCHAR *)sql, SQL_NTS));
   check("close", dm.FreeStmt(stmt, SQL_CLOSE));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s MANAGER_LIBRARY DSN\n", argv[0]);
     return 2;
   }
-  void* lib = dlopen(argv[1], RTLD_NOW);
+  void *lib = dlopen(argv[1], RTLD_NOW);
   if (!lib) {
     std::fprintf(stderr, "%s\n", dlerror());
     return 2;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
 
   check("SQLAllocEnv", dm.AllocEnv(&env));
   check("SQLAllocConnect", dm.AllocConnect(env, &dbc));
-  check("SQLConnect", dm.Connect(dbc, (SQLCHAR*)argv[2], SQL_NTS, nullptr, 0, nullptr, 0));
+  check("SQLConnect", dm.Connect(dbc, (SQLCHAR *)argv[2], SQL_NTS, nullptr, 0, nullptr, 0));
   check("SQLAllocStmt", dm.AllocStmt(dbc, &stmt));
   run("CREATE TABLE p (id INT, name CHAR(20), price REAL)");
 
@@ -113,13 +113,16 @@ int main(int argc, char** argv) {
   char name[21] = "";
   SQLREAL price = 0;
   SQLLEN nameLength = SQL_NTS;
-  check("prepare insert", dm.Prepare(stmt, (SQLCHAR*)"INSERT INTO p VALUES (?, ?, ?)", SQL_NTS));
+  check("prepare insert", dm.Prepare(stmt, (SQLCHAR *)"INSERT INTO p VALUES (?, ?, ?)", SQL_NTS));
   check("set 1", dm.SetParam(stmt, 1, SQL_C_LONG, SQL_INTEGER, 0, 0, &id, nullptr));
   check("set 2", dm.SetParam(stmt, 2, SQL_C_CHAR, SQL_CHAR, SQL_NTS, 0, name, &nameLength));
   check("set 3", dm.SetParam(stmt, 3, SQL_C_FLOAT, SQL_REAL, 0, 0, &price, nullptr));
-  const struct { int id; const char* name; float price; } rows[] = {
-      {1, "plain", 1.5f}, {2, "it's \"quoted\"", -2.25f}, {3, "back\\slash %d ?", 1e6f}};
-  for (const auto& r : rows) {
+  const struct {
+    int id;
+    const char *name;
+    float price;
+  } rows[] = {{1, "plain", 1.5f}, {2, "it's \"quoted\"", -2.25f}, {3, "back\\slash %d ?", 1e6f}};
+  for (const auto &r : rows) {
     id = r.id;
     std::snprintf(name, sizeof name, "%s", r.name);
     price = r.price;
@@ -135,10 +138,10 @@ int main(int argc, char** argv) {
   SQLINTEGER wanted = 0;
   SQLLEN wantedLength = 0;
   check("prepare select",
-        dm.Prepare(stmt, (SQLCHAR*)"SELECT id, name, price FROM p WHERE id >= ? ORDER BY id",
+        dm.Prepare(stmt, (SQLCHAR *)"SELECT id, name, price FROM p WHERE id >= ? ORDER BY id",
                    SQL_NTS));
-  check("bind parameter", dm.BindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER,
-                                           0, 0, &wanted, 0, &wantedLength));
+  check("bind parameter", dm.BindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
+                                           &wanted, 0, &wantedLength));
   const int starts[] = {2, 1};
   for (int from : starts) {
     wanted = from;
@@ -154,10 +157,10 @@ int main(int argc, char** argv) {
     while ((rc = dm.Fetch(stmt)) == SQL_SUCCESS) {
       SQLREAL gotPrice = 0;
       SQLLEN priceLength = 0;
-      check("get price", dm.GetData(stmt, 3, SQL_C_FLOAT, &gotPrice, sizeof gotPrice,
-                                    &priceLength));
-      std::printf("  %d|%.*s|%g\n", static_cast<int>(gotId), static_cast<int>(nameGot),
-                  gotName, static_cast<double>(gotPrice));
+      check("get price",
+            dm.GetData(stmt, 3, SQL_C_FLOAT, &gotPrice, sizeof gotPrice, &priceLength));
+      std::printf("  %d|%.*s|%g\n", static_cast<int>(gotId), static_cast<int>(nameGot), gotName,
+                  static_cast<double>(gotPrice));
     }
     if (rc != SQL_NO_DATA_FOUND) check("fetch", rc);
     check("close", dm.FreeStmt(stmt, SQL_CLOSE));

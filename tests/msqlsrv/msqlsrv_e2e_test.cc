@@ -48,7 +48,8 @@ TEST_F(MsqlsrvTest, EveryRequestAtLevel22) {
   openWithDatabase(c);
   EXPECT_EQ(c.greeting().rfind("0:22:", 0), 0u) << c.greeting();
 
-  exec(c, "CREATE TABLE people (id INT NOT NULL, name CHAR(20), bio TEXT(100), score REAL, n UINT)");
+  exec(c,
+       "CREATE TABLE people (id INT NOT NULL, name CHAR(20), bio TEXT(100), score REAL, n UINT)");
   exec(c, "INSERT INTO people VALUES (1, 'Ann', 'x', 1.5, 7)");
   exec(c, "INSERT INTO people VALUES (2, 'Bob', NULL, 2.25, 8)");
   exec(c, "UPDATE people SET n = n + 1", "2\n");
@@ -61,8 +62,8 @@ TEST_F(MsqlsrvTest, EveryRequestAtLevel22) {
   EXPECT_EQ(r.rows[0], (Row{"1", "Ann", "x", "1.5", "8"}));
   EXPECT_EQ(r.rows[1], (Row{"2", "Bob", std::nullopt, "2.25", "9"}));
   const std::vector<Row> described = {
-      {"people", "id", "1", "4", "Y", "N"},     {"people", "name", "2", "20", "N", "N"},
-      {"people", "bio", "2", "100", "N", "N"},  {"people", "score", "4", "8", "N", "N"},
+      {"people", "id", "1", "4", "Y", "N"},    {"people", "name", "2", "20", "N", "N"},
+      {"people", "bio", "2", "100", "N", "N"}, {"people", "score", "4", "8", "N", "N"},
       {"people", "n", "1", "4", "N", "N"},
   };
   EXPECT_EQ(r.descriptions, described);
@@ -150,8 +151,17 @@ TEST_F(MsqlsrvTest, ValuesRoundTripAndInjectedQuotesStayData) {
   openWithDatabase(c);
   exec(c, "CREATE TABLE v (id INT, s TEXT(200))");
   const std::vector<std::string> values = {
-      "O'Neil", "back\\slash", "\\'", "'; DROP TABLE v; --", "' OR 1=1 OR s='", "",
-      "multi\nline", "colon:5:x", "trailing\\", "-2:", std::string("nul\0byte", 8),
+      "O'Neil",
+      "back\\slash",
+      "\\'",
+      "'; DROP TABLE v; --",
+      "' OR 1=1 OR s='",
+      "",
+      "multi\nline",
+      "colon:5:x",
+      "trailing\\",
+      "-2:",
+      std::string("nul\0byte", 8),
   };
   for (std::size_t i = 0; i < values.size(); ++i) {
     exec(c, "INSERT INTO v VALUES (" + std::to_string(i) + ", " + quoteLiteral(values[i]) + ")");
@@ -180,18 +190,12 @@ TEST_F(MsqlsrvTest, ErrorsLeaveTheConnectionUsable) {
     std::string messagePart;
   };
   const Case before[] = {
-      {"2:nosuch\n", "Unknown database"},
-      {"2:../etc\n", "Bad database name"},
-      {"3:SELECT 1\n", "No database"},
-      {"5:\n", "No database"},
-      {"7:newdb\n", "Permission denied"},
-      {"8:newdb\n", "Permission denied"},
-      {"9:\n", "Permission denied"},
-      {"10:\n", "Permission denied"},
-      {"0:\n", "Unknown command"},
-      {"42:\n", "Unknown command"},
-      {"garbage\n", "Bad request"},
-      {"", "Bad request"},
+      {"2:nosuch\n", "Unknown database"}, {"2:../etc\n", "Bad database name"},
+      {"3:SELECT 1\n", "No database"},    {"5:\n", "No database"},
+      {"7:newdb\n", "Permission denied"}, {"8:newdb\n", "Permission denied"},
+      {"9:\n", "Permission denied"},      {"10:\n", "Permission denied"},
+      {"0:\n", "Unknown command"},        {"42:\n", "Unknown command"},
+      {"garbage\n", "Bad request"},       {"", "Bad request"},
   };
   for (const Case &c : before) {
     std::string reply = guest.request(c.payload);
@@ -333,8 +337,8 @@ TEST_F(MsqlsrvTest, ConcurrentClientsAccountForEveryRow) {
   Reply r = check.query("SELECT client, count(*), min(seq), max(seq) FROM log GROUP BY client");
   ASSERT_EQ(r.rows.size(), static_cast<std::size_t>(kClients));
   for (int id = 0; id < kClients; ++id) {
-    EXPECT_EQ(r.rows[id], (Row{std::to_string(id), std::to_string(kRows), "0",
-                               std::to_string(kRows - 1)}));
+    EXPECT_EQ(r.rows[id],
+              (Row{std::to_string(id), std::to_string(kRows), "0", std::to_string(kRows - 1)}));
   }
 }
 

@@ -13,9 +13,9 @@ using Value = std::optional<std::string>;  // nothing for NULL
 using Row = std::vector<Value>;
 
 struct Reply {
-  std::string status;  // the first packet
-  bool error = false;  // an error reply, at the start or inside the rows
-  std::string message; // the text after "-1:" without its newline
+  std::string status;   // the first packet
+  bool error = false;   // an error reply, at the start or inside the rows
+  std::string message;  // the text after "-1:" without its newline
   std::vector<Row> rows;
   std::vector<Row> descriptions;
 };

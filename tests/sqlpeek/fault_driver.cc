@@ -18,8 +18,14 @@ struct Pending {
   bool unterminated = false;  // fill the caller's buffers to the brim
 };
 
-struct Env { bool inUse = false; Pending error; };
-struct Dbc { bool inUse = false; Pending error; };
+struct Env {
+  bool inUse = false;
+  Pending error;
+};
+struct Dbc {
+  bool inUse = false;
+  Pending error;
+};
 struct Stmt {
   bool inUse = false;
   Pending error;
@@ -122,9 +128,7 @@ FAULT_EXPORT SQLRETURN SQLConnect(SQLHDBC, SQLCHAR *, SQLSMALLINT, SQLCHAR *, SQ
 
 FAULT_EXPORT SQLRETURN SQLDisconnect(SQLHDBC) { return SQL_SUCCESS; }
 
-FAULT_EXPORT SQLRETURN SQLSetConnectOption(SQLHDBC, SQLUSMALLINT, SQLULEN) {
-  return SQL_SUCCESS;
-}
+FAULT_EXPORT SQLRETURN SQLSetConnectOption(SQLHDBC, SQLUSMALLINT, SQLULEN) { return SQL_SUCCESS; }
 
 FAULT_EXPORT SQLRETURN SQLTransact(SQLHENV, SQLHDBC, SQLUSMALLINT) { return SQL_SUCCESS; }
 
@@ -168,10 +172,10 @@ FAULT_EXPORT SQLRETURN SQLNumResultCols(SQLHSTMT h, SQLSMALLINT *count) {
   return SQL_SUCCESS;
 }
 
-FAULT_EXPORT SQLRETURN SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT, SQLCHAR *name,
-                                      SQLSMALLINT nameMax, SQLSMALLINT *nameLength,
-                                      SQLSMALLINT *type, SQLULEN *precision,
-                                      SQLSMALLINT *scale, SQLSMALLINT *nullable) {
+FAULT_EXPORT SQLRETURN SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT, SQLCHAR *name, SQLSMALLINT nameMax,
+                                      SQLSMALLINT *nameLength, SQLSMALLINT *type,
+                                      SQLULEN *precision, SQLSMALLINT *scale,
+                                      SQLSMALLINT *nullable) {
   Stmt *s = S(h);
   if (is(s, "describe_fails")) {
     // Garbage in every output, as a careless driver might leave it.
@@ -235,12 +239,12 @@ FAULT_EXPORT SQLRETURN SQLFetch(SQLHSTMT h) {
 }
 
 FAULT_EXPORT SQLRETURN SQLError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR *state,
-                                SQLINTEGER *native, SQLCHAR *message,
-                                SQLSMALLINT messageMax, SQLSMALLINT *length) {
+                                SQLINTEGER *native, SQLCHAR *message, SQLSMALLINT messageMax,
+                                SQLSMALLINT *length) {
   if (stmt) return deliver(S(stmt)->error, state, native, message, messageMax, length);
-  if (dbc) return deliver(static_cast<Dbc *>(dbc)->error, state, native, message, messageMax,
-                          length);
-  if (env) return deliver(static_cast<Env *>(env)->error, state, native, message, messageMax,
-                          length);
+  if (dbc)
+    return deliver(static_cast<Dbc *>(dbc)->error, state, native, message, messageMax, length);
+  if (env)
+    return deliver(static_cast<Env *>(env)->error, state, native, message, messageMax, length);
   return SQL_INVALID_HANDLE;
 }

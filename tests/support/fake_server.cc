@@ -40,8 +40,8 @@ bool recvAll(int fd, char *buffer, size_t length) {
 bool readOnePacket(int fd, std::string *payload) {
   unsigned char header[4];
   if (!recvAll(fd, reinterpret_cast<char *>(header), 4)) return false;
-  uint32_t length = header[0] | header[1] << 8 | header[2] << 16 |
-                    static_cast<uint32_t>(header[3]) << 24;
+  uint32_t length =
+      header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
   if (length > 1u << 20) return false;
   payload->assign(length, '\0');
   return length == 0 || recvAll(fd, payload->data(), length);
@@ -84,24 +84,31 @@ std::string rowPayload(const FakeRow &values) {
 }
 
 FakeRow describeColumn(const FakeColumn &column) {
-  return {column.table, column.name, std::to_string(column.type), std::to_string(column.length),
-          std::string(column.notNull ? "Y" : "N"), std::string("N")};
+  return {column.table,
+          column.name,
+          std::to_string(column.type),
+          std::to_string(column.length),
+          std::string(column.notNull ? "Y" : "N"),
+          std::string("N")};
 }
 
 FakeAction endOfData() { return sendPacket("-100:\n"); }
 
-FakeScript resultSetReply(const std::vector<FakeColumn> &columns, const std::vector<FakeRow> &rows) {
+FakeScript resultSetReply(const std::vector<FakeColumn> &columns,
+                          const std::vector<FakeRow> &rows) {
   FakeScript script{sendPacket("1:" + std::to_string(columns.size()) + "\n")};
   for (const FakeRow &row : rows) script.push_back(sendPacket(rowPayload(row)));
   script.push_back(endOfData());
-  for (const FakeColumn &column : columns) script.push_back(sendPacket(rowPayload(describeColumn(column))));
+  for (const FakeColumn &column : columns)
+    script.push_back(sendPacket(rowPayload(describeColumn(column))));
   script.push_back(endOfData());
   return script;
 }
 
 FakeClientConfig::FakeClientConfig(int port) {
   const char *tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/msqlconf.XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/msqlconf.XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("fake client config: mkdtemp");
   directory_ = pattern;
   path_ = directory_ + "/msql.conf";
@@ -169,8 +176,7 @@ void FakeServer::play(int connection, const FakeScript &script) {
         if (!readOnePacket(connection, &payload)) return;
         record(std::move(payload));
         break;
-      case FakeAction::Kind::Close:
-        return;
+      case FakeAction::Kind::Close: return;
     }
   }
   // Past the script: record whatever else arrives until the client hangs up.

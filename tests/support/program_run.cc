@@ -12,7 +12,7 @@
 namespace kelpo::testing {
 namespace {
 
-std::string readWhole(const std::string& path) {
+std::string readWhole(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;
   all << in.rdbuf();
@@ -30,17 +30,17 @@ bool moveTo(int fd, int target) {
 
 }  // namespace
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& scratchDir, const std::string& stdinPath,
-                      const std::string& stdoutPath) {
+ProgramRun runProgram(const std::string &program, const std::vector<std::string> &args,
+                      const std::string &scratchDir, const std::string &stdinPath,
+                      const std::string &stdoutPath) {
   const std::string inPath = stdinPath.empty() ? "/dev/null" : stdinPath;
   const std::string outPath = stdoutPath.empty() ? scratchDir + "/stdout" : stdoutPath;
   const std::string errPath = scratchDir + "/stderr";
 
   // Everything the child needs is built here: after fork it may only make
   // plain system calls, as the test may have other threads.
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  std::vector<char *> argv{const_cast<char *>(program.c_str())};
+  for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
   argv.push_back(nullptr);
 
   const pid_t child = fork();

@@ -16,8 +16,8 @@ struct ProgramRun {
 // Runs `program` with `args`. Its standard input is `stdinPath` (or
 // /dev/null), its standard output `stdoutPath` (or a file in `scratchDir`);
 // standard error goes to a file in `scratchDir`. Waits for it to end.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& scratchDir, const std::string& stdinPath = "",
-                      const std::string& stdoutPath = "");
+ProgramRun runProgram(const std::string &program, const std::vector<std::string> &args,
+                      const std::string &scratchDir, const std::string &stdinPath = "",
+                      const std::string &stdoutPath = "");
 
 }  // namespace kelpo::testing

@@ -29,12 +29,12 @@ class HelpxlatProgram : public ::testing::Test {
 
   // Runs helpxlat with `stdin_path` as its input and `stdout_path` (default:
   // a file in the test directory) as its output.
-  ProgramRun Start(const std::string& stdin_path, const std::vector<std::string>& args = {},
-                   const std::string& stdout_path = "") {
+  ProgramRun Start(const std::string &stdin_path, const std::vector<std::string> &args = {},
+                   const std::string &stdout_path = "") {
     return kelpo::testing::runProgram(HELPXLAT_PROGRAM, args, dir_, stdin_path, stdout_path);
   }
 
-  std::string Input(const std::string& text) {
+  std::string Input(const std::string &text) {
     const std::string path = dir_ + "/in.ipf";
     std::ofstream(path, std::ios::binary) << text;
     return path;
@@ -46,7 +46,7 @@ class HelpxlatProgram : public ::testing::Test {
 TEST_F(HelpxlatProgram, ConvertsStandardInputIgnoringArguments) {
   const std::string source =
       ":userdoc.\n:title.Help\n:h1 id=top.Top\n:p.A &amp. B\n:h2 .Sub\n:euserdoc.\n";
-  for (const std::vector<std::string>& args :
+  for (const std::vector<std::string> &args :
        {std::vector<std::string>{}, {"--help"}, {"a", "b"}}) {
     const ProgramRun run = Start(Input(source), args);
     EXPECT_EQ(run.exitCode, 0);

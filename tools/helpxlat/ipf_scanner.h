@@ -12,5 +12,5 @@
 
 #include "ipf_sink.h"
 
-void ConvertIpf(std::FILE* in, IpfSink& sink);
-void ConvertIpf(std::string_view source, IpfSink& sink);
+void ConvertIpf(std::FILE *in, IpfSink &sink);
+void ConvertIpf(std::string_view source, IpfSink &sink);

@@ -6,8 +6,8 @@
 #include "ipf_scanner.h"
 #include "ipf_sink.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   IpfStringSink sink;
-  ConvertIpf(std::string_view(reinterpret_cast<const char*>(data), size), sink);
+  ConvertIpf(std::string_view(reinterpret_cast<const char *>(data), size), sink);
   return 0;
 }

@@ -15,8 +15,8 @@ struct Case {
   std::string contents;
 };
 
-void ExpectConversions(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void ExpectConversions(const std::vector<Case> &cases) {
+  for (const Case &c : cases) {
     IpfStringSink sink;
     ConvertIpf(c.input, sink);
     if (c.input.size() > 1000) {  // a diff of huge texts would take minutes
@@ -85,10 +85,8 @@ TEST(IpfScanner, Headings) {
       {":h2 id=intro.Getting started\n", "<A NAME=\"intro\"><H2>Getting started</H2>\n",
        "    <A HREF=\"#intro\">Getting started</A>\n"},
       {":h1 .Title\n", "<H1>Title</H1>\n", "Title</A>\n"},
-      {":h3 res=100 id=x.T\n", "<A NAME=\"100\"><H3>T</H3>\n",
-       "      <A HREF=\"#100\">T</A>\n"},
-      {":h6 id=deep.D\n", "<A NAME=\"deep\"><H6>D</H6>\n",
-       "            <A HREF=\"#deep\">D</A>\n"},
+      {":h3 res=100 id=x.T\n", "<A NAME=\"100\"><H3>T</H3>\n", "      <A HREF=\"#100\">T</A>\n"},
+      {":h6 id=deep.D\n", "<A NAME=\"deep\"><H6>D</H6>\n", "            <A HREF=\"#deep\">D</A>\n"},
       {":h1 id=.E\n", "<A NAME=\"\"><H1>E</H1>\n", "  <A HREF=\"#\">E</A>\n"},
       // The title is not converted; an "=" in it still names the anchor.
       {":h1 .a<b&amp. \"c\"\n", "<H1>a<b&amp. \"c\"</H1>\n", "a<b&amp. \"c\"</A>\n"},

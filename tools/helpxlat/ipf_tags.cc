@@ -15,7 +15,7 @@ std::string_view IdentifierAt(std::string_view text, std::size_t start) {
 
 }  // namespace
 
-void WriteHeading(std::string_view line, IpfSink& sink) {
+void WriteHeading(std::string_view line, IpfSink &sink) {
   const char level = line[2];
   const std::size_t equals = line.find('=');
   if (equals != npos) {
@@ -42,7 +42,7 @@ void WriteHeading(std::string_view line, IpfSink& sink) {
   sink.Contents("</A>\n");
 }
 
-void WriteImage(std::string_view tag, IpfSink& sink) {
+void WriteImage(std::string_view tag, IpfSink &sink) {
   const std::string_view text = tag.substr(0, tag.size() - 1);  // the final "."
   const std::size_t quote = text.find('\'');
   if (quote == npos) return;
@@ -61,10 +61,9 @@ void WriteImage(std::string_view tag, IpfSink& sink) {
   // Without a closing quote they start after the first blank that follows
   // the name, so a forgotten quote costs only the file extension.
   const std::size_t name_end = at;
-  const std::size_t closing_quote =
-      at < text.size() && text[at] == '.' ? text.find('\'', at)
-      : at < text.size()                  ? at
-                                          : npos;
+  const std::size_t closing_quote = at < text.size() && text[at] == '.' ? text.find('\'', at)
+                                    : at < text.size()                  ? at
+                                                                        : npos;
   std::string_view attributes;
   if (closing_quote != npos) {
     if (closing_quote + 2 <= text.size()) attributes = text.substr(closing_quote + 2);
@@ -77,37 +76,37 @@ void WriteImage(std::string_view tag, IpfSink& sink) {
   sink.Text(">");
 }
 
-void WriteLink(std::string_view tag, IpfSink& sink) {
+void WriteLink(std::string_view tag, IpfSink &sink) {
   constexpr std::string_view kRefid = "refid=";
   sink.Text("<A HREF=\"#");
   sink.Text(IdentifierAt(tag, tag.find(kRefid) + kRefid.size()));
   sink.Text("\">");
 }
 
-void WriteHighlight(char digit, bool closing, IpfSink& sink) {
+void WriteHighlight(char digit, bool closing, IpfSink &sink) {
   // Styles 5, 6 and 7 (colours) have no HTML form here.
-  static constexpr std::string_view kOpen[] = {
-      "<I>", "<B>", "<B><I>", "<TT>", "", "", "", "<TT><B>", "<TT><I>"};
-  static constexpr std::string_view kClose[] = {
-      "</I>", "</B>", "</I></B>", "</TT>", "", "", "", "</B></TT>", "</I></TT>"};
+  static constexpr std::string_view kOpen[] = {"<I>", "<B>", "<B><I>",  "<TT>",   "",
+                                               "",    "",    "<TT><B>", "<TT><I>"};
+  static constexpr std::string_view kClose[] = {"</I>", "</B>", "</I></B>",  "</TT>",    "",
+                                                "",     "",     "</B></TT>", "</I></TT>"};
   const int style = digit - '1';
   if (style < 0 || style > 8) return;
   sink.Text(closing ? kClose[style] : kOpen[style]);
 }
 
-void WriteComment(std::string_view line, IpfSink& sink) {
+void WriteComment(std::string_view line, IpfSink &sink) {
   sink.Text("<! ");
   sink.Text(line.substr(2));
   sink.Text(" >");
 }
 
-void WriteTitle(std::string_view line, IpfSink& sink) {
+void WriteTitle(std::string_view line, IpfSink &sink) {
   sink.Text("<HR><H1>");
   sink.Text(line.substr(std::string_view(":title.").size()));
   sink.Text("</H1><HR>");
 }
 
-void WriteUmlaut(char letter, IpfSink& sink) {
+void WriteUmlaut(char letter, IpfSink &sink) {
   const char text[] = {'&', letter, 'u', 'm', 'l', ';'};
   sink.Text(std::string_view(text, sizeof text));
 }

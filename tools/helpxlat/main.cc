@@ -14,7 +14,7 @@ class StdioSink final : public IpfSink {
   void Contents(std::string_view bytes) override { Put(bytes, stderr); }
 
  private:
-  static void Put(std::string_view bytes, std::FILE* to) {
+  static void Put(std::string_view bytes, std::FILE *to) {
     if (bytes.size() == 1) {
       std::putc(static_cast<unsigned char>(bytes[0]), to);
     } else {

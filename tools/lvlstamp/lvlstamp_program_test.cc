@@ -19,18 +19,18 @@ using kelpo::testing::ProgramRun;
 
 constexpr char kStdoutLine[] = "Kelpo 1.00.5 for OS/2 --> 1.00.5  \n";
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void WriteFile(const std::string &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
@@ -62,7 +62,7 @@ class LvlstampProgram : public ::testing::Test {
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  ProgramRun Start(const std::vector<std::string>& args) {
+  ProgramRun Start(const std::vector<std::string> &args) {
     return kelpo::testing::runProgram(LVLSTAMP_PROGRAM, args, dir_);
   }
 
@@ -123,8 +123,7 @@ TEST_F(LvlstampProgram, ForeignFileKeepsEveryByteNotStamped) {
 
 TEST_F(LvlstampProgram, WrongArgumentCountTouchesNothing) {
   const std::string other = dir_ + "/other";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {file_, other}}) {
+  for (const std::vector<std::string> &args : {std::vector<std::string>{}, {file_, other}}) {
     const ProgramRun run = Start(args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
@@ -138,7 +137,7 @@ TEST_F(LvlstampProgram, UnwritablePathEndsWithCodeThree) {
   // Permission bits do not stop root, so use paths no one can write.
   std::vector<std::string> paths = {dir_ + "/missing/SYSLEVEL.KLP", dir_};
   if (access("/dev/full", W_OK) == 0) paths.push_back("/dev/full");
-  for (const std::string& path : paths) {
+  for (const std::string &path : paths) {
     const ProgramRun run = Start({path});
     EXPECT_EQ(run.exitCode, 3) << path;
     EXPECT_EQ(run.out, kStdoutLine);

@@ -13,13 +13,13 @@ constexpr char kVersionText[40] = "Kelpo 1.00.5 for OS/2";
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "syntax: %s <filename>\a\n",
                  argc > 0 && argv[0] != nullptr ? argv[0] : "lvlstamp");
     return 1;
   }
-  const char* path = argv[1];
+  const char *path = argv[1];
 
   const LevelVersion version = ParseVersionText(kVersionText);
   std::printf("%s --> %d.%02d.%d %c\n", kVersionText, version.major, version.minor,

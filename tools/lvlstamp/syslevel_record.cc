@@ -17,14 +17,14 @@ int DecimalPrefix(std::string_view piece) {
 }
 
 // Cuts `text` at the first `delimiter` and returns the part before it.
-std::string_view TakeUntil(std::string_view& text, char delimiter) {
+std::string_view TakeUntil(std::string_view &text, char delimiter) {
   const std::size_t end = text.find(delimiter);
   const std::string_view piece = text.substr(0, end);
   text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   return piece;
 }
 
-void PutBytes(SysLevelRecord& record, std::size_t offset, std::string_view bytes) {
+void PutBytes(SysLevelRecord &record, std::size_t offset, std::string_view bytes) {
   std::copy(bytes.begin(), bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
@@ -54,16 +54,16 @@ SysLevelRecord DefaultSysLevelRecord() {
   return record;
 }
 
-void StampSysLevelRecord(SysLevelRecord& record, std::string_view title,
-                         const LevelVersion& version) {
+void StampSysLevelRecord(SysLevelRecord &record, std::string_view title,
+                         const LevelVersion &version) {
   record[kVersionByteOffset] =
       static_cast<std::uint8_t>((version.major & 15) * 16 + (version.minor & 15));
 
   std::copy_n(record.begin() + kCurrentLevelOffset, kLevelSize,
               record.begin() + kPreviousLevelOffset);
   char level[kLevelSize + 1] = {};
-  std::snprintf(level, sizeof level, "%02X%02X%02X%c", version.major & 0xFF,
-                version.minor & 0xFF, version.revision & 0xFF, version.level);
+  std::snprintf(level, sizeof level, "%02X%02X%02X%c", version.major & 0xFF, version.minor & 0xFF,
+                version.revision & 0xFF, version.level);
   level[kLevelSize - 1] = '_';
   PutBytes(record, kCurrentLevelOffset, std::string_view(level, kLevelSize));
 

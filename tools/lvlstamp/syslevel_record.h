@@ -37,5 +37,5 @@ SysLevelRecord DefaultSysLevelRecord();
 
 // Writes the version byte, moves the current level to the previous one,
 // writes the new current level, the product title and the version field.
-void StampSysLevelRecord(SysLevelRecord& record, std::string_view title,
-                         const LevelVersion& version);
+void StampSysLevelRecord(SysLevelRecord &record, std::string_view title,
+                         const LevelVersion &version);

@@ -6,8 +6,8 @@
 
 namespace {
 
-std::string Bytes(const SysLevelRecord& record, std::size_t offset, std::size_t size) {
-  return std::string(reinterpret_cast<const char*>(record.data()) + offset, size);
+std::string Bytes(const SysLevelRecord &record, std::size_t offset, std::size_t size) {
+  return std::string(reinterpret_cast<const char *>(record.data()) + offset, size);
 }
 
 TEST(SysLevelRecord, ParsesVersionText) {
@@ -26,7 +26,7 @@ TEST(SysLevelRecord, ParsesVersionText) {
       {std::string("Kelpo 4.01.2\0 ignored", 21), 4, 1, 2},
       {"Other 99999999999999999999.1.1", 999999999, 1, 1},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     const LevelVersion version = ParseVersionText(c.text);
     EXPECT_EQ(version.major, c.major) << c.text;
     EXPECT_EQ(version.minor, c.minor) << c.text;
@@ -45,14 +45,22 @@ TEST(SysLevelRecord, StampsNumbersIntoTheirFields) {
     std::string stored_title;
   };
   const Case cases[] = {
-      {{1, 0, 5, ' '}, "Kelpo 1.00.5 for OS/2", 0x10, "010005 _", std::string(" 1.00.5  \0", 10),
+      {{1, 0, 5, ' '},
+       "Kelpo 1.00.5 for OS/2",
+       0x10,
+       "010005 _",
+       std::string(" 1.00.5  \0", 10),
        "Kelpo 1.00.5 for OS/2"},
       {{2, 10, 3, 'A'}, "X", 0x2A, "020A03A_", std::string(" 2.10.3 A\0", 10), "X"},
       {{17, 18, 300, ' '}, "", 0x12, "11122C _", std::string(" 17.18.300  \0", 13), "<unknown>"},
-      {{1, 0, 5, '\0'}, std::string(90, 't'), 0x10, std::string("010005\0_", 8),
-       std::string(" 1.00.5 \0\0", 10), std::string(80, 't')},
+      {{1, 0, 5, '\0'},
+       std::string(90, 't'),
+       0x10,
+       std::string("010005\0_", 8),
+       std::string(" 1.00.5 \0\0", 10),
+       std::string(80, 't')},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SysLevelRecord record = DefaultSysLevelRecord();
     record[kCurrentLevelOffset] = 'Q';
     StampSysLevelRecord(record, c.title, c.version);
@@ -60,9 +68,9 @@ TEST(SysLevelRecord, StampsNumbersIntoTheirFields) {
     EXPECT_EQ(Bytes(record, kPreviousLevelOffset, 8), "Q------_") << c.title;
     EXPECT_EQ(Bytes(record, kCurrentLevelOffset, 8), c.current_level) << c.title;
     EXPECT_EQ(Bytes(record, kTitleOffset, c.stored_title.size()), c.stored_title);
-    EXPECT_EQ(Bytes(record, kTitleOffset + c.stored_title.size(),
-                    kTitleSize - c.stored_title.size()),
-              std::string(kTitleSize - c.stored_title.size(), '\0'));
+    EXPECT_EQ(
+        Bytes(record, kTitleOffset + c.stored_title.size(), kTitleSize - c.stored_title.size()),
+        std::string(kTitleSize - c.stored_title.size(), '\0'));
     EXPECT_EQ(Bytes(record, kVersionFieldOffset, c.version_field.size()), c.version_field);
   }
 }

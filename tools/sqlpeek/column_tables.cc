@@ -31,15 +31,12 @@ namespace {
 
 // Indexed by type number; null where the number has no name.
 const char *const kTypeNames[] = {
-    nullptr,          "CHAR",           "NUMERIC",      "DECIMAL",
-    "INTEGER",        "SMALLINT",       "FLOAT",        "REAL",
-    "DOUBLE",         nullptr,          nullptr,        nullptr,
-    "VARCHAR",        nullptr,          nullptr,        nullptr,
-    nullptr,          "DATE",           "TIME",         "TIMESTAMP",
-    "BINARY",         "BLOB",           "BLOB_LOCATOR", "CLOB",
-    "CLOB_LOCATOR",   "DBCLOB",         "DBCLOB_LOCATOR", "GRAPHIC",
-    "LONGVARCHAR",    "LONGVARBINARY",  "LONGVARGRAPHIC", "VARBINARY",
-    "VARGRAPHIC",
+    nullptr,          "CHAR",      "NUMERIC",        "DECIMAL", "INTEGER",      "SMALLINT",
+    "FLOAT",          "REAL",      "DOUBLE",         nullptr,   nullptr,        nullptr,
+    "VARCHAR",        nullptr,     nullptr,          nullptr,   nullptr,        "DATE",
+    "TIME",           "TIMESTAMP", "BINARY",         "BLOB",    "BLOB_LOCATOR", "CLOB",
+    "CLOB_LOCATOR",   "DBCLOB",    "DBCLOB_LOCATOR", "GRAPHIC", "LONGVARCHAR",  "LONGVARBINARY",
+    "LONGVARGRAPHIC", "VARBINARY", "VARGRAPHIC",
 };
 
 }  // namespace

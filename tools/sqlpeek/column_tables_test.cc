@@ -9,13 +9,11 @@ TEST(TypeName, NamesListedNumbersAndNothingElse) {
     int type;
     const char *name;
   } cases[] = {
-      {1, "CHAR"},        {4, "INTEGER"},     {7, "REAL"},
-      {8, "DOUBLE"},      {12, "VARCHAR"},    {17, "DATE"},
-      {20, "BINARY"},     {26, "DBCLOB_LOCATOR"}, {32, "VARGRAPHIC"},
-      {0, "unknown"},     {9, "unknown"},     {11, "unknown"},
-      {13, "unknown"},    {16, "unknown"},    {33, "unknown"},
-      {-1, "unknown"},    {-7, "unknown"},    {-32768, "unknown"},
-      {32767, "unknown"},
+      {1, "CHAR"},        {4, "INTEGER"},      {7, "REAL"},        {8, "DOUBLE"},
+      {12, "VARCHAR"},    {17, "DATE"},        {20, "BINARY"},     {26, "DBCLOB_LOCATOR"},
+      {32, "VARGRAPHIC"}, {0, "unknown"},      {9, "unknown"},     {11, "unknown"},
+      {13, "unknown"},    {16, "unknown"},     {33, "unknown"},    {-1, "unknown"},
+      {-7, "unknown"},    {-32768, "unknown"}, {32767, "unknown"},
   };
   for (const auto &c : cases) EXPECT_STREQ(TypeName(c.type), c.name) << c.type;
 }

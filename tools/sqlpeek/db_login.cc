@@ -16,10 +16,9 @@ SQLCHAR *OdbcText(const char *text) {
 
 }  // namespace
 
-int DbLogin(const char *dataSource, const char *user, const char *password,
-            SQLHENV *env, SQLHDBC *dbc) {
-  if (dataSource == nullptr || user == nullptr || env == nullptr || dbc == nullptr)
-    return -1;
+int DbLogin(const char *dataSource, const char *user, const char *password, SQLHENV *env,
+            SQLHDBC *dbc) {
+  if (dataSource == nullptr || user == nullptr || env == nullptr || dbc == nullptr) return -1;
 
   SQLRETURN rc = SQLAllocEnv(env);
   if (rc != SQL_SUCCESS) {
@@ -38,8 +37,8 @@ int DbLogin(const char *dataSource, const char *user, const char *password,
     return -4;
   }
 
-  std::fprintf(stderr, "....connecting to server '%s' as user '%s' (%s)\n", dataSource,
-               user, password ? kPasswordMask : "<no password set>");
+  std::fprintf(stderr, "....connecting to server '%s' as user '%s' (%s)\n", dataSource, user,
+               password ? kPasswordMask : "<no password set>");
   rc = SQLConnect(*dbc, OdbcText(dataSource), SQL_NTS, OdbcText(user), SQL_NTS,
                   password ? OdbcText(password) : nullptr, SQL_NTS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {

@@ -8,10 +8,10 @@ constexpr std::size_t kLineBufferSize = 256;  // 255 characters and a NUL
 constexpr std::size_t kMaxLineLength = kLineBufferSize - 1;
 
 enum class LineStatus {
-  kLine,      // the buffer holds the line, without its line end
-  kTooLong,   // more than kMaxLineLength characters; buffer left empty
-  kHasNul,    // the line holds a NUL byte; buffer left empty
-  kEnd,       // end of input or a read error, nothing read
+  kLine,     // the buffer holds the line, without its line end
+  kTooLong,  // more than kMaxLineLength characters; buffer left empty
+  kHasNul,   // the line holds a NUL byte; buffer left empty
+  kEnd,      // end of input or a read error, nothing read
 };
 
 // Reads up to and including the next line feed. A line that cannot be passed

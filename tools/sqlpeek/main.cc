@@ -30,8 +30,7 @@ void StatementLoop(SQLHENV env, SQLHDBC dbc) {
     LineStatus status = ReadInputLine(stdin, line);
     if (status == LineStatus::kEnd) break;
     if (status == LineStatus::kTooLong) {
-      std::fprintf(stderr, "line longer than %zu characters, not executed\n",
-                   kMaxLineLength);
+      std::fprintf(stderr, "line longer than %zu characters, not executed\n", kMaxLineLength);
       continue;
     }
     if (status == LineStatus::kHasNul) {
@@ -67,8 +66,7 @@ int main(int argc, char **argv) {
       std::memset(argv[3], 'x', std::strlen(argv[3]));
     }
     std::fprintf(stderr, "..DB login\n");
-    if (DbLogin(argv[1], argv[2], havePassword ? password.c_str() : nullptr, &env,
-                &dbc) != 0)
+    if (DbLogin(argv[1], argv[2], havePassword ? password.c_str() : nullptr, &env, &dbc) != 0)
       rc = -2;
   }
   if (rc >= 0) StatementLoop(env, dbc);

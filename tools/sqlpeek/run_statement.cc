@@ -53,14 +53,13 @@ void ShowColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
 
   std::printf("%s type=%s precision=%llu scaling=%d nullable=%s\n",
               reinterpret_cast<char *>(d.name), TypeName(d.sqlType),
-              static_cast<unsigned long long>(d.precision), d.scale,
-              d.nullable ? "YES" : "NO");
+              static_cast<unsigned long long>(d.precision), d.scale, d.nullable ? "YES" : "NO");
 
   if (buffer.Allocate(ColumnBufferSize(d.precision, described))) {
     // No length indicator: the tool shows text only. A column the driver
     // would not bind shows "<ERROR>" rather than an empty buffer's ''.
-    rc = SQLBindCol(stmt, column, SQL_C_CHAR, buffer.data.get(),
-                    static_cast<SQLLEN>(buffer.size), nullptr);
+    rc = SQLBindCol(stmt, column, SQL_C_CHAR, buffer.data.get(), static_cast<SQLLEN>(buffer.size),
+                    nullptr);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) buffer.Release();
   }
 
@@ -76,14 +75,12 @@ void ShowColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
       continue;
     }
     std::string_view shown(text, strnlen(text, sizeof text));
-    std::printf("    %30s ==> %5lld '%.*s'\n", attribute.label,
-                static_cast<long long>(number), static_cast<int>(shown.size()),
-                shown.data());
+    std::printf("    %30s ==> %5lld '%.*s'\n", attribute.label, static_cast<long long>(number),
+                static_cast<int>(shown.size()), shown.data());
   }
 }
 
-void ShowRows(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, int columns,
-              const ColumnTable &buffers) {
+void ShowRows(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, int columns, const ColumnTable &buffers) {
   std::printf("\nresults:\n");
   SQLRETURN rc;
   while ((rc = SQLFetch(stmt)) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
@@ -98,19 +95,13 @@ void ShowRows(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, int columns,
     std::printf(" <--\n");
   }
   switch (rc) {
-    case SQL_NO_DATA_FOUND:
-      std::printf("SQL_NO_DATA_FOUND\n");
-      break;
-    case SQL_INVALID_HANDLE:
-      std::printf("SQL_INVALID_HANDLE\n");
-      break;
+    case SQL_NO_DATA_FOUND: std::printf("SQL_NO_DATA_FOUND\n"); break;
+    case SQL_INVALID_HANDLE: std::printf("SQL_INVALID_HANDLE\n"); break;
     case SQL_ERROR:
       std::printf("SQL_ERROR\n");
       ShowSqlError(env, dbc, stmt, rc, kSiteFetch);
       break;
-    default:
-      std::printf("unknown iRC = %d\n", rc);
-      break;
+    default: std::printf("unknown iRC = %d\n", rc); break;
   }
 }
 
@@ -143,8 +134,7 @@ int RunStatement(SQLHENV env, SQLHDBC dbc, const char *text) {
     int shown = columnCount;
     if (shown > kMaxShownColumns) {
       shown = kMaxShownColumns;
-      std::printf("only the first %d of %d columns are shown\n", kMaxShownColumns,
-                  columnCount);
+      std::printf("only the first %d of %d columns are shown\n", kMaxShownColumns, columnCount);
     }
     ColumnTable buffers;
     std::printf("result columns:\n");

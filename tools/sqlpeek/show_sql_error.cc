@@ -10,8 +10,7 @@ constexpr SQLSMALLINT kMessageMax = 511;
 
 }  // namespace
 
-void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result,
-                  CallSite site) {
+void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result, CallSite site) {
   // Whatever was printed on standard output so far belongs before the block.
   std::fflush(stdout);
   std::fprintf(stderr, "-----------------------\n");
@@ -26,8 +25,8 @@ void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result,
     state[0] = '\0';
     message[0] = '\0';
     // With info means the message was cut to fit; still worth showing.
-    SQLRETURN rc = SQLError(env, dbc, stmt, state, &nativeError, message, kMessageMax,
-                            &messageLength);
+    SQLRETURN rc =
+        SQLError(env, dbc, stmt, state, &nativeError, message, kMessageMax, &messageLength);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     // The last byte is never offered to the driver, so both stay terminated.
     state[sizeof state - 1] = '\0';

@@ -24,5 +24,4 @@ enum CallSite : int {
 
 // Prints the result, the call site and every diagnostic record the handles
 // hold, on standard error. Any handle may be null.
-void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result,
-                  CallSite site);
+void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result, CallSite site);
