@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace kelpo::testing {
@@ -38,10 +37,10 @@ bool recvAll(int fd, char *buffer, size_t length) {
 
 // Reads one packet; false when the peer is gone or the length is absurd.
 bool readOnePacket(int fd, std::string *payload) {
-  unsigned char header[4];
-  if (!recvAll(fd, reinterpret_cast<char *>(header), 4)) return false;
-  uint32_t length =
-      header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
+  char header[msql::wire::kHeaderSize];
+  if (!recvAll(fd, header, sizeof header)) return false;
+  // Read unsigned: the scripted peer takes lengths a real one would refuse.
+  uint32_t length = static_cast<uint32_t>(msql::wire::decodeLength(header));
   if (length > 1u << 20) return false;
   payload->assign(length, '\0');
   return length == 0 || recvAll(fd, payload->data(), length);
@@ -57,14 +56,16 @@ FakeAction readPacket() { return {FakeAction::Kind::ReadPacket, {}}; }
 FakeAction closeConnection() { return {FakeAction::Kind::Close, {}}; }
 
 std::string packetHeader(uint32_t length) {
-  std::string header(4, '\0');
-  for (int i = 0; i < 4; ++i) header[i] = static_cast<char>(length >> (8 * i) & 0xff);
+  std::string header(msql::wire::kHeaderSize, '\0');
+  msql::wire::encodeLength(length, header.data());
   return header;
 }
 
 FakeScript loginScript(const std::string &greeting) {
-  return {sendPacket(greeting), readPacket(), sendPacket("-100:\n")};
+  return {sendPacket(greeting), readPacket(), endOfData()};
 }
+
+FakeScript queryScript(const FakeScript &reply) { return FakeScript{readPacket()} + reply; }
 
 FakeScript operator+(FakeScript script, const FakeScript &more) {
   script.insert(script.end(), more.begin(), more.end());
@@ -92,7 +93,7 @@ FakeRow describeColumn(const FakeColumn &column) {
           std::string("N")};
 }
 
-FakeAction endOfData() { return sendPacket("-100:\n"); }
+FakeAction endOfData() { return sendPacket(std::string(msql::wire::kEndOfDataPayload)); }
 
 FakeScript resultSetReply(const std::vector<FakeColumn> &columns,
                           const std::vector<FakeRow> &rows) {
@@ -105,20 +106,11 @@ FakeScript resultSetReply(const std::vector<FakeColumn> &columns,
   return script;
 }
 
-FakeClientConfig::FakeClientConfig(int port) {
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/msqlconf.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("fake client config: mkdtemp");
-  directory_ = pattern;
-  path_ = directory_ + "/msql.conf";
-  std::ofstream(path_) << "[general]\ntcp_port = " << port << "\n";
+FakeClientConfig::FakeClientConfig(int port)
+    : path_(directory_.write("msql.conf", "[general]\ntcp_port = " + std::to_string(port) + "\n")) {
 }
 
-FakeClientConfig::~FakeClientConfig() {
-  ::unlink(path_.c_str());
-  ::rmdir(directory_.c_str());
-}
+FakeClientConfig::~FakeClientConfig() = default;
 
 FakeServer::FakeServer(std::vector<FakeScript> scripts) : scripts_(std::move(scripts)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "msql_wire.h"
+#include "temp_dir.h"
+
 namespace kelpo::testing {
 
 struct FakeAction {
@@ -36,6 +39,9 @@ std::string packetHeader(uint32_t length);
 // login packet, answer it with "-100:\n".
 FakeScript loginScript(const std::string &greeting = "0:22:2.0.1\n");
 
+// One request of the client (read its packet) and the server's `reply` to it.
+FakeScript queryScript(const FakeScript &reply);
+
 // Appends `more` to `script`, for building scripts from pieces.
 FakeScript operator+(FakeScript script, const FakeScript &more);
 
@@ -51,7 +57,7 @@ std::string rowPayload(const FakeRow &values);
 struct FakeColumn {
   std::string table;
   std::string name;
-  int type = 2;  // server type code
+  int type = msql::wire::kCharType;  // server type code
   int length = 0;
   bool notNull = false;
 };
@@ -81,7 +87,7 @@ class FakeClientConfig {
   const std::string &path() const { return path_; }
 
  private:
-  std::string directory_;
+  TempDir directory_{"msqlconf"};
   std::string path_;
 };
 
