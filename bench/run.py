@@ -46,6 +46,11 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "scripts"))
+import msqlsrv_process  # noqa: E402
+
 ODBC_DIR = "/usr/lib/x86_64-linux-gnu/odbc"
 PEERS = ("postgresql", "mariadb", "sqlite")
 
@@ -176,17 +181,20 @@ def write_msqlsrv_database(path, rows):
 def msqlsrv(build, tmp, rows):
     data = os.path.join(tmp, "msqlsrv")
     os.makedirs(data)
-    write_msqlsrv_database(os.path.join(data, "bench.db"), rows)
+    write_msqlsrv_database(msqlsrv_process.database_path(data, "bench"), rows)
     log("starting msqlsrv")
-    with background([os.path.join(build, "bin", "msqlsrv"), "--data-dir", data, "--port", "0"],
-                    stdout=subprocess.PIPE, text=True) as process:
-        yield read_listening_port(process, r"listening on [\d.]+:(\d+)", "msqlsrv")
+    try:
+        server = msqlsrv_process.MsqlsrvProcess(os.path.join(build, "bin", "msqlsrv"), data,
+                                                os.path.join(tmp, "msqlsrv.log"))
+    except msqlsrv_process.Failure as error:
+        raise BenchError(str(error)) from None
+    with server:
+        yield server.port
 
 
 def kelpo_scenario(build, tmp, port):
     conf = os.path.join(tmp, f"msql-{port}.conf")
-    with open(conf, "w") as f:
-        f.write(f"[general]\ntcp_port={port}\n")
+    msqlsrv_process.write_msql_conf(conf, port)
     driver = os.path.join(build, "lib", "libkelpodr2.so")
     return (f"DRIVER={driver};DSN=bench@127.0.0.1;UID=bench",
             {"KELPO_MSQL_CONF": conf})

@@ -21,16 +21,18 @@ import sys
 import tempfile
 import traceback
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from cutting_proxy import CuttingProxy  # noqa: E402
-from msqlsrv_process import Failure, Server, create_database  # noqa: E402
-import sanitizer_report  # noqa: E402
-import transcript  # noqa: E402
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLIENT_DIR = os.path.join(HERE, "clients")
 EXPECTED_DIR = os.path.join(HERE, "expected")
 SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
+from cutting_proxy import CuttingProxy  # noqa: E402
+from msqlsrv_process import (Failure, MsqlsrvProcess, create_database,  # noqa: E402
+                             write_msql_conf)
+import sanitizer_report  # noqa: E402
+import transcript  # noqa: E402
 
 DRIVER_NAME = "Kelpo mSQL 2.x"      # the section name in odbcinst.ini.in
 DATABASE = "e2edb"
@@ -260,7 +262,9 @@ def run(args):
     out = err = ""
     try:
         server_env = {k: v for k, v in base_env.items() if not k.startswith("LD_PRELOAD")}
-        server = Server(args.server, workdir, server_env, ADMIN)
+        server = MsqlsrvProcess(args.server, os.path.join(workdir, "data"),
+                                os.path.join(workdir, "msqlsrv.log"), ["--admin", ADMIN],
+                                env=server_env)
         log("msqlsrv listens on port %d (log %s)" % (server.port, server.log_path))
         create_database(server.port, DATABASE, ADMIN)
 
@@ -269,8 +273,7 @@ def run(args):
             proxy = CuttingProxy(server, **client["cut"])
             port = proxy.port
         msql_conf = os.path.join(workdir, "msql.conf")
-        with open(msql_conf, "w") as f:
-            f.write("[general]\ntcp_port=%d\n" % port)
+        write_msql_conf(msql_conf, port)
 
         reg_env = {k: v for k, v in base_env.items() if not k.startswith("ODBC")}
         reg_env.update(HOME=os.path.join(workdir, "home"), ODBCSYSINI=conf_dir,

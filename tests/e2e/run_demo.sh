@@ -6,7 +6,7 @@ set -uo pipefail
 build=$1 expected=$2
 shift 2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-output=$("$here/../demo.sh" "$build" "$@" 2>&1)
+output=$("$here/../../scripts/demo.py" "$build" "$@" 2>&1)
 status=$?
 printf '%s\n' "$output"
 if [ "$status" -ne 0 ]; then

@@ -14,15 +14,14 @@ import argparse
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
-import msqlsrv_process  # noqa: E402  (the e2e harness's server helpers)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts"))
+from msqlsrv_process import Failure, MsqlsrvProcess, create_database  # noqa: E402
 
 DRIVER_NAME = "Kelpo mSQL 1.x"
 DATABASE = "olddb"
@@ -51,30 +50,14 @@ SQLPEEK_EXPECTED = [
 ]
 
 
-Failure = msqlsrv_process.Failure
-
-
 def start_server(binary, workdir):
-    data = os.path.join(workdir, "data")
-    os.mkdir(data)
-    out_path = os.path.join(workdir, "msqlsrv.out")
-    with open(out_path, "wb") as out, open(os.path.join(workdir, "msqlsrv.log"), "wb") as log:
-        proc = subprocess.Popen([binary, "--data-dir", data, "--port", "0", "--protocol", "1",
-                                 "--admin", ADMIN], stdout=out, stderr=log,
-                                stdin=subprocess.DEVNULL)
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        with open(out_path) as f:
-            m = re.match(r"msqlsrv: listening on [^:]+:(\d+) \(protocol level (\d+)\)", f.read())
-        if m:
-            if m.group(2) != "6":
-                raise Failure("msqlsrv speaks level %s, not 6" % m.group(2))
-            return proc, int(m.group(1))
-        if proc.poll() is not None:
-            raise Failure("msqlsrv ended before listening (status %d)" % proc.returncode)
-        time.sleep(0.05)
-    proc.kill()
-    raise Failure("msqlsrv printed no listening line within 30 s")
+    server = MsqlsrvProcess(binary, os.path.join(workdir, "data"),
+                            os.path.join(workdir, "msqlsrv.log"),
+                            ["--protocol", "1", "--admin", ADMIN])
+    if server.level != 6:
+        server.stop()
+        raise Failure("msqlsrv speaks level %d, not 6" % server.level)
+    return server
 
 
 def configure(workdir, odbcinst_template):
@@ -175,9 +158,10 @@ def main():
     server = None
     problems = []
     try:
-        server, port = start_server(args.server, workdir)
-        msqlsrv_process.create_database(port, DATABASE, ADMIN)
-        env = client_env(workdir, configure(workdir, args.odbcinst), port, args.asan_runtime)
+        server = start_server(args.server, workdir)
+        create_database(server.port, DATABASE, ADMIN)
+        env = client_env(workdir, configure(workdir, args.odbcinst), server.port,
+                         args.asan_runtime)
         run_isql(env, problems)
         if args.sqlpeek:
             run_sqlpeek(args.sqlpeek, env, problems)
@@ -185,15 +169,9 @@ def main():
         problems.append(str(e))
     finally:
         if server is not None:
-            server.send_signal(signal.SIGTERM)
-            try:
-                server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                server.kill()
-                server.wait()
-        if problems:
-            with open(os.path.join(workdir, "msqlsrv.log"), errors="replace") as f:
-                problems.append("msqlsrv log:\n" + f.read())
+            server.stop()
+            if problems:
+                problems.append("msqlsrv log:\n" + server.log_text())
         shutil.rmtree(workdir, ignore_errors=True)
     for problem in problems:
         print("msql1 e2e: " + problem)

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "server_process.h"
+#include "msqlsrv_process.h"
+#include "temp_dir.h"
 #include "wire_client.h"
 
 namespace msqlsrv_e2e {
 namespace {
+
+using kelpo::testing::MsqlsrvProcess;
+using kelpo::testing::TempDir;
 
 const std::string kAdminLogin = "x_tester\n";
 
@@ -21,7 +26,7 @@ class MsqlsrvTest : public ::testing::Test {
   void start(std::vector<std::string> args = {}) {
     args.push_back("--admin");
     args.push_back("tester");
-    server_ = std::make_unique<ServerProcess>(dir_.path(), args);
+    server_ = std::make_unique<MsqlsrvProcess>(MSQLSRV_PATH, dir_.path(), args);
   }
   // An admin connection with database `db` created and selected.
   void openWithDatabase(WireClient &client, const std::string &db = "test") {
@@ -37,8 +42,8 @@ class MsqlsrvTest : public ::testing::Test {
     EXPECT_EQ(r.status, status) << sql.substr(0, 200);
   }
 
-  TempDir dir_;
-  std::unique_ptr<ServerProcess> server_;
+  TempDir dir_{"msqlsrv-e2e"};
+  std::unique_ptr<MsqlsrvProcess> server_;
 };
 
 TEST_F(MsqlsrvTest, EveryRequestAtLevel22) {

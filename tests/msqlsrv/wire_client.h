@@ -1,5 +1,9 @@
 // A raw mSQL protocol client for the tests: packets in, packets out, and the
 // decoding of result sets, written apart from the server's own code.
+//
+// It keeps its own packet codec and request codes on purpose, instead of
+// using wire/msql_wire.h: it is the oracle these tests judge the server by,
+// and an oracle sharing the code under test would agree with a fault in it.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
+from msqlsrv_process import (Failure, MsqlsrvProcess, create_empty_database,  # noqa: E402
+                             write_msql_conf)
 
 KELPO_DSN = "joe.test@127.0.0.1"
 OUTPUT_LIMIT = 16 << 20
@@ -48,28 +53,16 @@ def visible(data):
 
 
 def start_msqlsrv(msqlsrv, workdir):
+    """msqlsrv serving an empty database "test", and the msql.conf that
+    names its port."""
     data = os.path.join(workdir, "data")
-    os.mkdir(data)
-    open(os.path.join(data, "test.db"), "wb").close()
-    log_path = os.path.join(workdir, "msqlsrv.log")
-    with open(log_path, "wb") as log:
-        server = subprocess.Popen([msqlsrv, "--data-dir", data, "--port", "0"],
-                                  stdout=log, stderr=subprocess.STDOUT)
-    deadline = time.monotonic() + 20
-    while True:
-        with open(log_path, "rb") as log:
-            text = log.read().decode(errors="replace")
-        match = re.search(r"listening on [^ ]*:(\d+)", text)
-        if match:
-            break
-        if server.poll() is not None or time.monotonic() > deadline:
-            server.kill()
-            server.wait()
-            sys.exit("msqlsrv did not start:\n" + text)
-        time.sleep(0.05)
+    create_empty_database(data, "test")
+    try:
+        server = MsqlsrvProcess(msqlsrv, data, os.path.join(workdir, "msqlsrv.log"))
+    except Failure as e:
+        sys.exit("msqlsrv did not start: %s" % e)
     conf = os.path.join(workdir, "msql.conf")
-    with open(conf, "w") as f:
-        f.write("[general]\ntcp_port=%s\n" % match.group(1))
+    write_msql_conf(conf, server.port)
     return server, conf
 
 
@@ -124,8 +117,7 @@ def run_in_fresh_setup(opts, args, stdins, combined):
         return runs
     finally:
         if server:
-            server.kill()
-            server.wait()
+            server.stop()
         shutil.rmtree(workdir, ignore_errors=True)
 
 
