@@ -1,6 +1,6 @@
 // The IPF to HTML converter: a longest-match scanner over the rules in
-// ipf_scanner.l. The text goes to the sink's Text, one contents line per
-// heading to its Contents.
+// ipf_scanner.l. The text goes to the sink's writeText, one contents line per
+// heading to its writeContents.
 //
 // A read error or exhausted memory cannot be recovered from in the middle of
 // a token: both end the process with a message on standard error and exit
@@ -12,5 +12,9 @@
 
 #include "ipf_sink.h"
 
-void ConvertIpf(std::FILE *in, IpfSink &sink);
-void ConvertIpf(std::string_view source, IpfSink &sink);
+namespace kelpo::helpxlat {
+
+void convertIpf(std::FILE *in, IpfSink &sink);
+void convertIpf(std::string_view source, IpfSink &sink);
+
+}  // namespace kelpo::helpxlat

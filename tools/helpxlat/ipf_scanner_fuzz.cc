@@ -7,7 +7,7 @@
 #include "ipf_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  IpfStringSink sink;
-  ConvertIpf(std::string_view(reinterpret_cast<const char *>(data), size), sink);
+  kelpo::helpxlat::IpfStringSink sink;
+  kelpo::helpxlat::convertIpf(std::string_view(reinterpret_cast<const char *>(data), size), sink);
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "ipf_sink.h"
 
+namespace kelpo::helpxlat {
 namespace {
 
 struct Case {
@@ -15,10 +16,10 @@ struct Case {
   std::string contents;
 };
 
-void ExpectConversions(const std::vector<Case> &cases) {
+void expectConversions(const std::vector<Case> &cases) {
   for (const Case &c : cases) {
     IpfStringSink sink;
-    ConvertIpf(c.input, sink);
+    convertIpf(c.input, sink);
     if (c.input.size() > 1000) {  // a diff of huge texts would take minutes
       EXPECT_TRUE(sink.text == c.text) << "long input of " << c.input.size() << " bytes";
       EXPECT_TRUE(sink.contents == c.contents) << "long input of " << c.input.size() << " bytes";
@@ -30,7 +31,7 @@ void ExpectConversions(const std::vector<Case> &cases) {
 }
 
 TEST(IpfScanner, FixedTags) {
-  ExpectConversions({
+  expectConversions({
       {":p.:li.:ol.:eol.:ul.:eul.", "<P><LI><OL></OL><UL></UL>", ""},
       {":c.:row.:etable.:xmp.:exmp.", "<TD><TR></TABLE><PRE></PRE>", ""},
       {":note.", "</P><P><B>Note:</B><BR>", ""},
@@ -54,7 +55,7 @@ TEST(IpfScanner, FixedTags) {
 }
 
 TEST(IpfScanner, Highlights) {
-  ExpectConversions({
+  expectConversions({
       {":hp1.a:ehp1.", "<I>a</I>", ""},
       {":hp2.:ehp2.:hp3.:ehp3.", "<B></B><B><I></I></B>", ""},
       {":hp4.:ehp4.:hp8.:ehp8.:hp9.:ehp9.", "<TT></TT><TT><B></B></TT><TT><I></I></TT>", ""},
@@ -64,7 +65,7 @@ TEST(IpfScanner, Highlights) {
 }
 
 TEST(IpfScanner, LineStartRules) {
-  ExpectConversions({
+  expectConversions({
       {".br\n", "<BR> \n", ""},
       {".brmore text\n", "<BR> more text\n", ""},
       {".br.br\n", "<BR> .br\n", ""},
@@ -81,7 +82,7 @@ TEST(IpfScanner, LineStartRules) {
 }
 
 TEST(IpfScanner, Headings) {
-  ExpectConversions({
+  expectConversions({
       {":h2 id=intro.Getting started\n", "<A NAME=\"intro\"><H2>Getting started</H2>\n",
        "    <A HREF=\"#intro\">Getting started</A>\n"},
       {":h1 .Title\n", "<H1>Title</H1>\n", "Title</A>\n"},
@@ -102,7 +103,7 @@ TEST(IpfScanner, Headings) {
 }
 
 TEST(IpfScanner, Tables) {
-  ExpectConversions({
+  expectConversions({
       {":table cols='5' frame=box.\n", "<TABLE BORDER SIZE=\"100%\">\n", ""},
       {":table  frame=box.\n", "<TABLE BORDER SIZE=\"100%\">\n", ""},
       // One blank only: frame=box needs a blank of its own before it.
@@ -115,7 +116,7 @@ TEST(IpfScanner, Tables) {
 }
 
 TEST(IpfScanner, Images) {
-  ExpectConversions({
+  expectConversions({
       {":artwork name='pics\\logo.bmp' align=center.\n",
        "<IMG SRC=\"pics/logo.gif\" align=center>\n", ""},
       {":artwork name='a.bmp'.", "<IMG SRC=\"a.gif\" >", ""},
@@ -131,7 +132,7 @@ TEST(IpfScanner, Images) {
 }
 
 TEST(IpfScanner, Links) {
-  ExpectConversions({
+  expectConversions({
       {":link reftype=hd refid=intro.see:elink.", "<A HREF=\"#intro\">see</A>", ""},
       {":link\nreftype=hd\nrefid=x.", "<A HREF=\"#x\">", ""},
       {":link reftype=a_[\\]^`z refid=y.", "<A HREF=\"#y\">", ""},
@@ -143,7 +144,7 @@ TEST(IpfScanner, Links) {
 }
 
 TEST(IpfScanner, SymbolsAndReservedCharacters) {
-  ExpectConversions({
+  expectConversions({
       {"&Ae.&Oe.&Ue.&ae.&oe.&ue.", "&Auml;&Ouml;&Uuml;&auml;&ouml;&uuml;", ""},
       {"&amp.&Beta.&colon.", "&amp;&szlig;:", ""},
       {"&ee.&AMP.&beta.&Colon.", "&amp;ee.&amp;AMP.&amp;beta.&amp;Colon.", ""},
@@ -156,30 +157,31 @@ TEST(IpfScanner, SymbolsAndReservedCharacters) {
 }
 
 TEST(IpfScanner, CrLfLineEndsReadAsLineEnds) {
-  std::string many_lines;
-  std::string many_lines_lf;
+  std::string manyLines;
+  std::string manyLinesLf;
   for (int i = 0; i < 30000; ++i) {
-    many_lines += "abc\r\n";
-    many_lines_lf += "abc\n";
+    manyLines += "abc\r\n";
+    manyLinesLf += "abc\n";
   }
-  ExpectConversions({
+  expectConversions({
       {":h1 id=a.T\r\n.*c\r\n.br\r\n", "<A NAME=\"a\"><H1>T</H1>\n<! c >\n<BR> \n",
        "  <A HREF=\"#a\">T</A>\n"},
       {"x\ry\r\r\n\r", "x\ry\r\n\r", ""},
       {"\r\n", "\n", ""},
-      {many_lines, many_lines_lf, ""},
+      {manyLines, manyLinesLf, ""},
   });
 }
 
 TEST(IpfScanner, TokensLongerThanTheReadBuffer) {
-  const std::string long_title(200000, 't');
-  const std::string long_attributes(100000, 'a');
-  ExpectConversions({
-      {":h1 id=x." + long_title + "\n", "<A NAME=\"x\"><H1>" + long_title + "</H1>\n",
-       "  <A HREF=\"#x\">" + long_title + "</A>\n"},
-      {":table " + long_attributes + " frame=box.\n", "<TABLE BORDER SIZE=\"100%\">\n", ""},
-      {long_title + "&ae.", long_title + "&auml;", ""},
+  const std::string longTitle(200000, 't');
+  const std::string longAttributes(100000, 'a');
+  expectConversions({
+      {":h1 id=x." + longTitle + "\n", "<A NAME=\"x\"><H1>" + longTitle + "</H1>\n",
+       "  <A HREF=\"#x\">" + longTitle + "</A>\n"},
+      {":table " + longAttributes + " frame=box.\n", "<TABLE BORDER SIZE=\"100%\">\n", ""},
+      {longTitle + "&ae.", longTitle + "&auml;", ""},
   });
 }
 
 }  // namespace
+}  // namespace kelpo::helpxlat

@@ -4,19 +4,23 @@
 #include <string>
 #include <string_view>
 
+namespace kelpo::helpxlat {
+
 class IpfSink {
  public:
   virtual ~IpfSink() = default;
-  virtual void Text(std::string_view bytes) = 0;      // the converted text
-  virtual void Contents(std::string_view bytes) = 0;  // one link per heading
+  virtual void writeText(std::string_view bytes) = 0;      // the converted text
+  virtual void writeContents(std::string_view bytes) = 0;  // one link per heading
 };
 
 // Collects both streams in memory (tests, fuzzing).
 class IpfStringSink final : public IpfSink {
  public:
-  void Text(std::string_view bytes) override { text.append(bytes); }
-  void Contents(std::string_view bytes) override { contents.append(bytes); }
+  void writeText(std::string_view bytes) override { text.append(bytes); }
+  void writeContents(std::string_view bytes) override { contents.append(bytes); }
 
   std::string text;
   std::string contents;
 };
+
+}  // namespace kelpo::helpxlat

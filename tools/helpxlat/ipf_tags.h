@@ -6,17 +6,21 @@
 
 #include "ipf_sink.h"
 
+namespace kelpo::helpxlat {
+
 // ":hN attrs.title" at line start, without its line end.
-void WriteHeading(std::string_view line, IpfSink &sink);
+void writeHeading(std::string_view line, IpfSink &sink);
 // ":artwork ..." up to and including the last "." of its line.
-void WriteImage(std::string_view tag, IpfSink &sink);
+void writeImage(std::string_view tag, IpfSink &sink);
 // ":link reftype=... refid=...."
-void WriteLink(std::string_view tag, IpfSink &sink);
+void writeLink(std::string_view tag, IpfSink &sink);
 // ":hpN." and ":ehpN."; N is '1' to '9'.
-void WriteHighlight(char digit, bool closing, IpfSink &sink);
+void writeHighlight(char digit, bool closing, IpfSink &sink);
 // ".*rest" at line start, without its line end.
-void WriteComment(std::string_view line, IpfSink &sink);
+void writeComment(std::string_view line, IpfSink &sink);
 // ":title.rest", without its line end.
-void WriteTitle(std::string_view line, IpfSink &sink);
+void writeTitle(std::string_view line, IpfSink &sink);
 // "&Xe." for the umlaut letters.
-void WriteUmlaut(char letter, IpfSink &sink);
+void writeUmlaut(char letter, IpfSink &sink);
+
+}  // namespace kelpo::helpxlat

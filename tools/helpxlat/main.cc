@@ -6,15 +6,16 @@
 #include "ipf_scanner.h"
 #include "ipf_sink.h"
 
+namespace kelpo::helpxlat {
 namespace {
 
 class StdioSink final : public IpfSink {
  public:
-  void Text(std::string_view bytes) override { Put(bytes, stdout); }
-  void Contents(std::string_view bytes) override { Put(bytes, stderr); }
+  void writeText(std::string_view bytes) override { put(bytes, stdout); }
+  void writeContents(std::string_view bytes) override { put(bytes, stderr); }
 
  private:
-  static void Put(std::string_view bytes, std::FILE *to) {
+  static void put(std::string_view bytes, std::FILE *to) {
     if (bytes.size() == 1) {
       std::putc(static_cast<unsigned char>(bytes[0]), to);
     } else {
@@ -23,11 +24,9 @@ class StdioSink final : public IpfSink {
   }
 };
 
-}  // namespace
-
-int main() {
+int run() {
   StdioSink sink;
-  ConvertIpf(stdin, sink);
+  convertIpf(stdin, sink);
   // A lost page must not look like a converted one.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("helpxlat: cannot write the output\n", stderr);
@@ -35,3 +34,8 @@ int main() {
   }
   return 0;
 }
+
+}  // namespace
+}  // namespace kelpo::helpxlat
+
+int main() { return kelpo::helpxlat::run(); }

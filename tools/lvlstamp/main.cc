@@ -4,16 +4,16 @@
 #include <memory>
 #include <new>
 
+#include "kelpo_version.h"
 #include "syslevel_file.h"
 #include "syslevel_record.h"
 
+namespace kelpo::lvlstamp {
 namespace {
 
-constexpr char kVersionText[40] = "Kelpo 1.00.5 for OS/2";
+constexpr char kVersionText[40] = "Kelpo " KELPO_VERSION_TEXT " for OS/2";
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "syntax: %s <filename>\a\n",
                  argc > 0 && argv[0] != nullptr ? argv[0] : "lvlstamp");
@@ -21,7 +21,7 @@ int main(int argc, char **argv) {
   }
   const char *path = argv[1];
 
-  const LevelVersion version = ParseVersionText(kVersionText);
+  const LevelVersion version = parseVersionText(kVersionText);
   std::printf("%s --> %d.%02d.%d %c\n", kVersionText, version.major, version.minor,
               version.revision, version.level);
 
@@ -30,12 +30,18 @@ int main(int argc, char **argv) {
     std::fputs("memory allocation error!\a\n", stderr);
     return 2;
   }
-  *record = DefaultSysLevelRecord();
-  ReadSysLevelFile(path, *record);
-  StampSysLevelRecord(*record, kVersionText, version);
-  if (!WriteSysLevelFile(path, *record)) {
-    std::fprintf(stderr, "Can't set create '%s'!\a\n", path);
+  *record = defaultSysLevelRecord();
+  readSysLevelFile(path, *record);
+  stampSysLevelRecord(*record, kVersionText, version);
+  const Status written = writeSysLevelFile(path, *record);
+  if (!written.ok()) {
+    std::fprintf(stderr, "%s\a\n", written.message().c_str());
     return 3;
   }
   return 0;
 }
+
+}  // namespace
+}  // namespace kelpo::lvlstamp
+
+int main(int argc, char **argv) { return kelpo::lvlstamp::run(argc, argv); }

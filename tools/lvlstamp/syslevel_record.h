@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace kelpo::lvlstamp {
+
 constexpr std::size_t kSysLevelSize = 166;
 using SysLevelRecord = std::array<std::uint8_t, kSysLevelSize>;
 
@@ -30,12 +32,14 @@ struct LevelVersion {
 
 // "Product 1.00.5 ...": the word before the first blank is skipped, then
 // major, minor (up to ".") and revision (up to a blank). Missing numbers are 0.
-LevelVersion ParseVersionText(std::string_view text);
+LevelVersion parseVersionText(std::string_view text);
 
 // The record a new file starts with.
-SysLevelRecord DefaultSysLevelRecord();
+SysLevelRecord defaultSysLevelRecord();
 
 // Writes the version byte, moves the current level to the previous one,
 // writes the new current level, the product title and the version field.
-void StampSysLevelRecord(SysLevelRecord &record, std::string_view title,
+void stampSysLevelRecord(SysLevelRecord &record, std::string_view title,
                          const LevelVersion &version);
+
+}  // namespace kelpo::lvlstamp

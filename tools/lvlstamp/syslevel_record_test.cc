@@ -4,9 +4,10 @@
 
 #include <string>
 
+namespace kelpo::lvlstamp {
 namespace {
 
-std::string Bytes(const SysLevelRecord &record, std::size_t offset, std::size_t size) {
+std::string bytes(const SysLevelRecord &record, std::size_t offset, std::size_t size) {
   return std::string(reinterpret_cast<const char *>(record.data()) + offset, size);
 }
 
@@ -27,7 +28,7 @@ TEST(SysLevelRecord, ParsesVersionText) {
       {"Other 99999999999999999999.1.1", 999999999, 1, 1},
   };
   for (const Case &c : cases) {
-    const LevelVersion version = ParseVersionText(c.text);
+    const LevelVersion version = parseVersionText(c.text);
     EXPECT_EQ(version.major, c.major) << c.text;
     EXPECT_EQ(version.minor, c.minor) << c.text;
     EXPECT_EQ(version.revision, c.revision) << c.text;
@@ -39,10 +40,10 @@ TEST(SysLevelRecord, StampsNumbersIntoTheirFields) {
   struct Case {
     LevelVersion version;
     std::string title;
-    std::uint8_t version_byte;
-    std::string current_level;
-    std::string version_field;  // with its 0 byte
-    std::string stored_title;
+    std::uint8_t versionByte;
+    std::string currentLevel;
+    std::string versionField;  // with its 0 byte
+    std::string storedTitle;
   };
   const Case cases[] = {
       {{1, 0, 5, ' '},
@@ -61,18 +62,18 @@ TEST(SysLevelRecord, StampsNumbersIntoTheirFields) {
        std::string(80, 't')},
   };
   for (const Case &c : cases) {
-    SysLevelRecord record = DefaultSysLevelRecord();
+    SysLevelRecord record = defaultSysLevelRecord();
     record[kCurrentLevelOffset] = 'Q';
-    StampSysLevelRecord(record, c.title, c.version);
-    EXPECT_EQ(record[kVersionByteOffset], c.version_byte) << c.title;
-    EXPECT_EQ(Bytes(record, kPreviousLevelOffset, 8), "Q------_") << c.title;
-    EXPECT_EQ(Bytes(record, kCurrentLevelOffset, 8), c.current_level) << c.title;
-    EXPECT_EQ(Bytes(record, kTitleOffset, c.stored_title.size()), c.stored_title);
-    EXPECT_EQ(
-        Bytes(record, kTitleOffset + c.stored_title.size(), kTitleSize - c.stored_title.size()),
-        std::string(kTitleSize - c.stored_title.size(), '\0'));
-    EXPECT_EQ(Bytes(record, kVersionFieldOffset, c.version_field.size()), c.version_field);
+    stampSysLevelRecord(record, c.title, c.version);
+    EXPECT_EQ(record[kVersionByteOffset], c.versionByte) << c.title;
+    EXPECT_EQ(bytes(record, kPreviousLevelOffset, 8), "Q------_") << c.title;
+    EXPECT_EQ(bytes(record, kCurrentLevelOffset, 8), c.currentLevel) << c.title;
+    EXPECT_EQ(bytes(record, kTitleOffset, c.storedTitle.size()), c.storedTitle);
+    EXPECT_EQ(bytes(record, kTitleOffset + c.storedTitle.size(), kTitleSize - c.storedTitle.size()),
+              std::string(kTitleSize - c.storedTitle.size(), '\0'));
+    EXPECT_EQ(bytes(record, kVersionFieldOffset, c.versionField.size()), c.versionField);
   }
 }
 
 }  // namespace
+}  // namespace kelpo::lvlstamp

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+namespace kelpo::sqlpeek {
+namespace {
+
 TEST(ColumnBufferSize, RoomForPrecisionAndNulWithinBounds) {
   const struct {
     SQLULEN precision;
@@ -21,19 +24,22 @@ TEST(ColumnBufferSize, RoomForPrecisionAndNulWithinBounds) {
       {~SQLULEN{0}, true, kMaxColumnBuffer},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(ColumnBufferSize(c.precision, c.described), c.bytes) << c.precision;
+    EXPECT_EQ(columnBufferSize(c.precision, c.described), c.bytes) << c.precision;
 }
 
 TEST(ColumnBuffer, TextStopsAtNulOrAtTheEnd) {
   ColumnBuffer buffer;
-  EXPECT_EQ(buffer.Text(), "");  // no buffer
-  ASSERT_TRUE(buffer.Allocate(4));
-  EXPECT_EQ(buffer.Text(), "");  // zero-filled
+  EXPECT_EQ(buffer.text(), "");  // no buffer
+  ASSERT_TRUE(buffer.allocate(4));
+  EXPECT_EQ(buffer.text(), "");  // zero-filled
   std::memcpy(buffer.data.get(), "ab\0d", 4);
-  EXPECT_EQ(buffer.Text(), "ab");
+  EXPECT_EQ(buffer.text(), "ab");
   std::memcpy(buffer.data.get(), "abcd", 4);  // a driver that left no NUL
-  EXPECT_EQ(buffer.Text(), "abcd");
-  buffer.Release();
+  EXPECT_EQ(buffer.text(), "abcd");
+  buffer.release();
   EXPECT_EQ(buffer.data, nullptr);
   EXPECT_EQ(buffer.size, 0u);
 }
+
+}  // namespace
+}  // namespace kelpo::sqlpeek

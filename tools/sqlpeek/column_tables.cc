@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace kelpo::sqlpeek {
+
 const std::array<ColumnAttribute, 22> kColumnAttributes = {{
     {11, "SQL_COLUMN_AUTO_INCREMENT"},
     {12, "SQL_COLUMN_CASE_SENSITIVE"},
@@ -41,9 +43,11 @@ const char *const kTypeNames[] = {
 
 }  // namespace
 
-const char *TypeName(int sqlType) {
+const char *typeName(int sqlType) {
   if (sqlType < 0 || sqlType >= static_cast<int>(std::size(kTypeNames)) ||
       kTypeNames[sqlType] == nullptr)
     return "unknown";
   return kTypeNames[sqlType];
 }
+
+}  // namespace kelpo::sqlpeek

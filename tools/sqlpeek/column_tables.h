@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace kelpo::sqlpeek {
+
 struct ColumnAttribute {
   int number;         // passed to SQLColAttributes as is
   const char *label;  // printed right-aligned
@@ -15,4 +17,6 @@ extern const std::array<ColumnAttribute, 22> kColumnAttributes;
 
 // Name of an SQL type number as SQLDescribeCol gives it; "unknown" for
 // anything not in the table.
-const char *TypeName(int sqlType);
+const char *typeName(int sqlType);
+
+}  // namespace kelpo::sqlpeek

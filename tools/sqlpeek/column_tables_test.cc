@@ -4,6 +4,9 @@
 
 #include <string>
 
+namespace kelpo::sqlpeek {
+namespace {
+
 TEST(TypeName, NamesListedNumbersAndNothingElse) {
   const struct {
     int type;
@@ -15,7 +18,7 @@ TEST(TypeName, NamesListedNumbersAndNothingElse) {
       {13, "unknown"},    {16, "unknown"},     {33, "unknown"},    {-1, "unknown"},
       {-7, "unknown"},    {-32768, "unknown"}, {32767, "unknown"},
   };
-  for (const auto &c : cases) EXPECT_STREQ(TypeName(c.type), c.name) << c.type;
+  for (const auto &c : cases) EXPECT_STREQ(typeName(c.type), c.name) << c.type;
 }
 
 TEST(ColumnAttributes, OrderAndNumbersAsDumped) {
@@ -28,3 +31,6 @@ TEST(ColumnAttributes, OrderAndNumbersAsDumped) {
   for (const ColumnAttribute &a : kColumnAttributes)
     EXPECT_LE(std::string(a.label).size(), 30u) << a.label;  // fits "%30s"
 }
+
+}  // namespace
+}  // namespace kelpo::sqlpeek

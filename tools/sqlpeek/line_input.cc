@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-LineStatus ReadInputLine(std::FILE *in, char (&line)[kLineBufferSize]) {
+namespace kelpo::sqlpeek {
+
+LineStatus readInputLine(std::FILE *in, char (&line)[kLineBufferSize]) {
   std::memset(line, 0, sizeof line);
   std::size_t length = 0;
   bool tooLong = false;
@@ -27,3 +29,5 @@ LineStatus ReadInputLine(std::FILE *in, char (&line)[kLineBufferSize]) {
   }
   return LineStatus::kLine;
 }
+
+}  // namespace kelpo::sqlpeek

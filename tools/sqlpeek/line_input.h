@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+namespace kelpo::sqlpeek {
+
 constexpr std::size_t kLineBufferSize = 256;  // 255 characters and a NUL
 constexpr std::size_t kMaxLineLength = kLineBufferSize - 1;
 
@@ -17,4 +19,6 @@ enum class LineStatus {
 // Reads up to and including the next line feed. A line that cannot be passed
 // on as a C string unchanged is consumed whole and reported, never cut.
 // Carriage returns (and any stray line feed) become blanks.
-LineStatus ReadInputLine(std::FILE *in, char (&line)[kLineBufferSize]);
+LineStatus readInputLine(std::FILE *in, char (&line)[kLineBufferSize]);
+
+}  // namespace kelpo::sqlpeek

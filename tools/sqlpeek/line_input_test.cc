@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace kelpo::sqlpeek {
 namespace {
 
 struct Read {
@@ -12,13 +13,13 @@ struct Read {
   std::string line;
 };
 
-std::vector<Read> ReadAll(const std::string &input) {
+std::vector<Read> readAll(const std::string &input) {
   std::vector<Read> reads;
   std::FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
   if (in == nullptr) return reads;
   char line[kLineBufferSize];
   for (;;) {
-    LineStatus status = ReadInputLine(in, line);
+    LineStatus status = readInputLine(in, line);
     EXPECT_EQ(line[kLineBufferSize - 1], '\0');
     reads.push_back({status, line});
     if (status == LineStatus::kEnd) break;
@@ -67,7 +68,7 @@ TEST(ReadInputLine, SplitsCleansAndRefuses) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Read> reads = ReadAll(c.input);
+    std::vector<Read> reads = readAll(c.input);
     ASSERT_EQ(reads.size(), c.reads.size());
     for (std::size_t i = 0; i < reads.size(); ++i) {
       EXPECT_EQ(reads[i].status, c.reads[i].status) << "read " << i;
@@ -75,3 +76,5 @@ TEST(ReadInputLine, SplitsCleansAndRefuses) {
     }
   }
 }
+
+}  // namespace kelpo::sqlpeek

@@ -7,12 +7,16 @@
 #include <string>
 
 #include "db_session.h"
+#include "kelpo_version.h"
 #include "line_input.h"
 #include "run_statement.h"
 
+namespace kelpo::sqlpeek {
 namespace {
 
-void PrintUsage() {
+constexpr const char *kBanner = "SqlPeek V " KELPO_VERSION_TEXT;
+
+void printUsage() {
   std::fprintf(stderr, "\nsyntax error!\a\n");
   std::fprintf(stderr, "syntax: sqlpeek <database> <user> [<password>]\n");
   std::fprintf(stderr, "  <database> - name of database to connect to\n");
@@ -21,13 +25,13 @@ void PrintUsage() {
 }
 
 // Runs statements until an empty line or the end of the input.
-void StatementLoop(SQLHENV env, SQLHDBC dbc) {
+void statementLoop(SQLHENV env, SQLHDBC dbc) {
   char line[kLineBufferSize] = {};
   std::printf("In order to terminate the program, enter an empty line\n");
   for (;;) {
     std::printf("\nSQL> ");
     std::fflush(stdout);
-    LineStatus status = ReadInputLine(stdin, line);
+    LineStatus status = readInputLine(stdin, line);
     if (status == LineStatus::kEnd) break;
     if (status == LineStatus::kTooLong) {
       std::fprintf(stderr, "line longer than %zu characters, not executed\n", kMaxLineLength);
@@ -38,20 +42,18 @@ void StatementLoop(SQLHENV env, SQLHDBC dbc) {
       continue;
     }
     if (line[0] == '\0') break;
-    if (RunStatement(env, dbc, line) != 0) {
+    if (runStatement(env, dbc, line) != 0) {
       std::fflush(stdout);
       std::fprintf(stderr, "execution error on '%s'\n", line);
     }
   }
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  std::fprintf(stderr, "%s\n\n", "SqlPeek V 1.00.5");
+int run(int argc, char **argv) {
+  std::fprintf(stderr, "%s\n\n", kBanner);
   int rc = 0;
   if (argc < 3) {
-    PrintUsage();
+    printUsage();
     rc = -1;
   }
 
@@ -66,15 +68,20 @@ int main(int argc, char **argv) {
       std::memset(argv[3], 'x', std::strlen(argv[3]));
     }
     std::fprintf(stderr, "..DB login\n");
-    if (DbLogin(argv[1], argv[2], havePassword ? password.c_str() : nullptr, &env, &dbc) != 0)
+    if (!dbLogin(argv[1], argv[2], havePassword ? password.c_str() : nullptr, &env, &dbc).ok())
       rc = -2;
   }
-  if (rc >= 0) StatementLoop(env, dbc);
+  if (rc >= 0) statementLoop(env, dbc);
   if (rc >= 0) {
     std::fprintf(stderr, "..DB logout\n");
-    if (DbLogout(&env, &dbc) != 0) rc = -3;
+    if (dbLogout(&env, &dbc) != 0) rc = -3;
   }
   std::fflush(stdout);
   std::fprintf(stderr, "\niRC = %d\n", rc);
   return rc;
 }
+
+}  // namespace
+}  // namespace kelpo::sqlpeek
+
+int main(int argc, char **argv) { return kelpo::sqlpeek::run(argc, argv); }

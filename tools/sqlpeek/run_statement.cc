@@ -11,6 +11,7 @@
 #include "column_tables.h"
 #include "show_sql_error.h"
 
+namespace kelpo::sqlpeek {
 namespace {
 
 // Entry 0 stays unused so that the index is the column number.
@@ -27,12 +28,12 @@ struct ColumnDescription {
 constexpr SQLSMALLINT kNameMax = 79;
 constexpr SQLSMALLINT kAttributeTextMax = 256;
 
-void PrintQuoted(std::string_view text) {
+void printQuoted(std::string_view text) {
   std::printf("'%.*s' ", static_cast<int>(text.size()), text.data());
 }
 
 // Describes, binds and dumps one column.
-void ShowColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
+void showColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
                 ColumnBuffer &buffer) {
   std::printf("  [%03u] ", static_cast<unsigned>(column));
   std::fflush(stdout);
@@ -41,7 +42,7 @@ void ShowColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
   SQLSMALLINT nameLength = 0;
   SQLRETURN rc = SQLDescribeCol(stmt, column, d.name, kNameMax, &nameLength, &d.sqlType,
                                 &d.precision, &d.scale, &d.nullable);
-  if (rc != SQL_SUCCESS) ShowSqlError(env, dbc, stmt, rc, kSiteDescribeCol);
+  if (rc != SQL_SUCCESS) showSqlError(env, dbc, stmt, rc, kSiteDescribeCol);
   bool described = (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO);
   if (!described) {
     // Whatever a failed call left behind means nothing.
@@ -52,15 +53,15 @@ void ShowColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
   d.name[kNameMax] = '\0';
 
   std::printf("%s type=%s precision=%llu scaling=%d nullable=%s\n",
-              reinterpret_cast<char *>(d.name), TypeName(d.sqlType),
+              reinterpret_cast<char *>(d.name), typeName(d.sqlType),
               static_cast<unsigned long long>(d.precision), d.scale, d.nullable ? "YES" : "NO");
 
-  if (buffer.Allocate(ColumnBufferSize(d.precision, described))) {
+  if (buffer.allocate(columnBufferSize(d.precision, described))) {
     // No length indicator: the tool shows text only. A column the driver
     // would not bind shows "<ERROR>" rather than an empty buffer's ''.
     rc = SQLBindCol(stmt, column, SQL_C_CHAR, buffer.data.get(), static_cast<SQLLEN>(buffer.size),
                     nullptr);
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) buffer.Release();
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) buffer.release();
   }
 
   char text[kAttributeTextMax];
@@ -71,7 +72,7 @@ void ShowColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
     rc = SQLColAttributes(stmt, column, static_cast<SQLUSMALLINT>(attribute.number), text,
                           kAttributeTextMax, &textLength, &number);
     if (rc != SQL_SUCCESS) {
-      ShowSqlError(env, dbc, stmt, rc, kSiteColAttributes);
+      showSqlError(env, dbc, stmt, rc, kSiteColAttributes);
       continue;
     }
     std::string_view shown(text, strnlen(text, sizeof text));
@@ -80,16 +81,16 @@ void ShowColumn(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLUSMALLINT column,
   }
 }
 
-void ShowRows(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, int columns, const ColumnTable &buffers) {
+void showRows(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, int columns, const ColumnTable &buffers) {
   std::printf("\nresults:\n");
   SQLRETURN rc;
   while ((rc = SQLFetch(stmt)) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
     std::printf("  --> ");
     for (int column = 1; column <= columns; ++column) {
       if (buffers[column].data)
-        PrintQuoted(buffers[column].Text());
+        printQuoted(buffers[column].text());
       else
-        PrintQuoted("<ERROR>");
+        printQuoted("<ERROR>");
       std::fflush(stdout);
     }
     std::printf(" <--\n");
@@ -99,7 +100,7 @@ void ShowRows(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, int columns, const Column
     case SQL_INVALID_HANDLE: std::printf("SQL_INVALID_HANDLE\n"); break;
     case SQL_ERROR:
       std::printf("SQL_ERROR\n");
-      ShowSqlError(env, dbc, stmt, rc, kSiteFetch);
+      showSqlError(env, dbc, stmt, rc, kSiteFetch);
       break;
     default: std::printf("unknown iRC = %d\n", rc); break;
   }
@@ -107,16 +108,16 @@ void ShowRows(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, int columns, const Column
 
 }  // namespace
 
-int RunStatement(SQLHENV env, SQLHDBC dbc, const char *text) {
+int runStatement(SQLHENV env, SQLHDBC dbc, const char *text) {
   if (text == nullptr || *text == '\0') return -1;
 
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   SQLRETURN rc = SQLAllocStmt(dbc, &stmt);
-  if (rc != SQL_SUCCESS) ShowSqlError(env, dbc, stmt, rc, kSiteAllocStmt);
+  if (rc != SQL_SUCCESS) showSqlError(env, dbc, stmt, rc, kSiteAllocStmt);
   rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text)), SQL_NTS);
-  if (rc != SQL_SUCCESS) ShowSqlError(env, dbc, stmt, rc, kSitePrepare);
+  if (rc != SQL_SUCCESS) showSqlError(env, dbc, stmt, rc, kSitePrepare);
   rc = SQLExecute(stmt);
-  if (rc != SQL_SUCCESS) ShowSqlError(env, dbc, stmt, rc, kSiteExecute);
+  if (rc != SQL_SUCCESS) showSqlError(env, dbc, stmt, rc, kSiteExecute);
 
   SQLLEN rowCount = 0;
   if (SQLRowCount(stmt, &rowCount) != SQL_SUCCESS) rowCount = -1;
@@ -139,12 +140,14 @@ int RunStatement(SQLHENV env, SQLHDBC dbc, const char *text) {
     ColumnTable buffers;
     std::printf("result columns:\n");
     for (int column = 1; column <= shown; ++column)
-      ShowColumn(env, dbc, stmt, static_cast<SQLUSMALLINT>(column), buffers[column]);
-    ShowRows(env, dbc, stmt, shown, buffers);
-    for (ColumnBuffer &buffer : buffers) buffer.Release();
+      showColumn(env, dbc, stmt, static_cast<SQLUSMALLINT>(column), buffers[column]);
+    showRows(env, dbc, stmt, shown, buffers);
+    for (ColumnBuffer &buffer : buffers) buffer.release();
   }
 
   rc = SQLFreeStmt(stmt, SQL_DROP);
-  if (rc != SQL_SUCCESS) ShowSqlError(env, dbc, stmt, rc, kSiteFreeStmt);
+  if (rc != SQL_SUCCESS) showSqlError(env, dbc, stmt, rc, kSiteFreeStmt);
   return rc;
 }
+
+}  // namespace kelpo::sqlpeek

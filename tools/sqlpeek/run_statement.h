@@ -3,6 +3,8 @@
 
 #include <sql.h>
 
+namespace kelpo::sqlpeek {
+
 // Result columns the tool can show; later columns of a wider result are
 // left out, and a line says so.
 constexpr int kMaxShownColumns = 63;
@@ -11,4 +13,6 @@ constexpr int kMaxShownColumns = 63;
 // the statement. Each failing call prints its error block and the next step
 // runs all the same. Returns -1 for an empty text, otherwise the result of
 // dropping the statement.
-int RunStatement(SQLHENV env, SQLHDBC dbc, const char *text);
+int runStatement(SQLHENV env, SQLHDBC dbc, const char *text);
+
+}  // namespace kelpo::sqlpeek

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 
+namespace kelpo::sqlpeek {
 namespace {
 
 constexpr SQLSMALLINT kMessageMax = 511;
 
 }  // namespace
 
-void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result, CallSite site) {
+void showSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result, CallSite site) {
   // Whatever was printed on standard output so far belongs before the block.
   std::fflush(stdout);
   std::fprintf(stderr, "-----------------------\n");
@@ -37,3 +38,5 @@ void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result, Cal
   }
   std::fprintf(stderr, "-----------------------\n");
 }
+
+}  // namespace kelpo::sqlpeek

@@ -3,6 +3,8 @@
 
 #include <sql.h>
 
+namespace kelpo::sqlpeek {
+
 // Where each checked call sits; an error block prints it as the line number.
 enum CallSite : int {
   kSiteAllocEnv = 203,
@@ -24,4 +26,6 @@ enum CallSite : int {
 
 // Prints the result, the call site and every diagnostic record the handles
 // hold, on standard error. Any handle may be null.
-void ShowSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result, CallSite site);
+void showSqlError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLRETURN result, CallSite site);
+
+}  // namespace kelpo::sqlpeek
