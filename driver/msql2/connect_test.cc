@@ -182,8 +182,8 @@ TEST_F(MsqlConnectTest, WritesToAResetConnectionFailWithoutASignal) {
   sighandler_t previous = std::signal(SIGPIPE, SIG_DFL);
   int result = 0;
   for (int i = 0; i < 100 && result == 0; ++i) {
-    std::memcpy(payloadArea(), "1:\n", 3);
-    result = msqlWritePacket(sock, 3);
+    std::memcpy(clientState().payloadArea(), "1:\n", 3);
+    result = clientState().connections.find(sock).writePacket(3);
     if (result == 0) ::usleep(5000);
   }
   std::signal(SIGPIPE, previous);
