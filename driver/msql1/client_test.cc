@@ -10,7 +10,14 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
+using kelpo::testing::endOfData;
+using kelpo::testing::FakeColumn;
+using kelpo::testing::FakeRow;
+using kelpo::testing::loginScript;
+using kelpo::testing::queryScript;
+using kelpo::testing::resultSetReply;
+using kelpo::testing::rowPayload;
+using kelpo::testing::sendPacket;
 
 using Msql1ClientTest = MsqlTest;
 

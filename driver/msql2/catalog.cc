@@ -7,13 +7,18 @@
 
 namespace msql {
 
+namespace {
+// A catalog list has one column: one value per row.
+constexpr int kListWidth = 1;
+}  // namespace
+
 ResultHandle *listRequest(Connection &conn, int code, const char *columnName,
                           std::initializer_list<std::string_view> args) {
   ResultHandle *res = newResultHandle();
   if (res == nullptr) return nullptr;
   ResultArena arena;
   RowList rows(&arena);
-  if (sendRequest(conn, code, args) != 0 || readRows(conn, 1, &rows) < 0) {
+  if (sendRequest(conn, code, args) != 0 || readRows(conn, kListWidth, &rows) < 0) {
     msqlReleaseResult(res);
     return nullptr;
   }
@@ -27,7 +32,7 @@ ResultHandle *listRequest(Connection &conn, int code, const char *columnName,
   res->rows = res->rowCursor = rows.release();
   adoptArena(res, &arena, true, false);
   res->fields = res->fieldCursor = field;
-  res->numFields = 1;
+  res->numFields = kListWidth;
   return res;
 }
 

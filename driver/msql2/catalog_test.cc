@@ -6,7 +6,14 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
+using kelpo::testing::closeConnection;
+using kelpo::testing::describeColumn;
+using kelpo::testing::endOfData;
+using kelpo::testing::loginScript;
+using kelpo::testing::queryScript;
+using kelpo::testing::readPacket;
+using kelpo::testing::rowPayload;
+using kelpo::testing::sendPacket;
 
 using MsqlCatalogTest = MsqlTest;
 

@@ -30,6 +30,9 @@ std::string defaultConfigPath() {
   return configFileBeside(std::string_view(program, static_cast<size_t>(length)));
 }
 
+// What msqlConfigInt answers for a name that is no integer directive.
+constexpr int kNoConfigNumber = -1;
+
 // Room for one line of msql.conf as read, with its line feed and NUL.
 constexpr int kConfigLineSize = 160;
 
@@ -84,7 +87,7 @@ int msqlLoadConfig(const char *path) {
 
 int msqlConfigInt(const char *name) {
   const msql::ConfigEntry *entry = name != nullptr ? msql::config().table.find(name) : nullptr;
-  return entry != nullptr && entry->isInteger ? entry->number : -1;
+  return entry != nullptr && entry->isInteger ? entry->number : msql::kNoConfigNumber;
 }
 
 const char *msqlConfigText(const char *name) {

@@ -14,7 +14,13 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
+using kelpo::testing::closeConnection;
+using kelpo::testing::FakeClientConfig;
+using kelpo::testing::loginScript;
+using kelpo::testing::packetHeader;
+using kelpo::testing::readPacket;
+using kelpo::testing::sendPacket;
+using kelpo::testing::sendRaw;
 
 using MsqlConnectTest = MsqlTest;
 

@@ -6,7 +6,17 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
+using kelpo::testing::closeConnection;
+using kelpo::testing::describeColumn;
+using kelpo::testing::endOfData;
+using kelpo::testing::FakeAction;
+using kelpo::testing::FakeColumn;
+using kelpo::testing::FakeRow;
+using kelpo::testing::loginScript;
+using kelpo::testing::queryScript;
+using kelpo::testing::resultSetReply;
+using kelpo::testing::rowPayload;
+using kelpo::testing::sendPacket;
 
 using MsqlQueryTest = MsqlTest;
 
