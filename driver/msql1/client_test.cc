@@ -10,15 +10,6 @@
 namespace msql {
 namespace {
 
-using kelpo::testing::endOfData;
-using kelpo::testing::FakeColumn;
-using kelpo::testing::FakeRow;
-using kelpo::testing::loginScript;
-using kelpo::testing::queryScript;
-using kelpo::testing::resultSetReply;
-using kelpo::testing::rowPayload;
-using kelpo::testing::sendPacket;
-
 using Msql1ClientTest = MsqlTest;
 
 // Restores USER and drops the variables a test sets, whatever it does.

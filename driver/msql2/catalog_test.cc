@@ -6,15 +6,6 @@
 namespace msql {
 namespace {
 
-using kelpo::testing::closeConnection;
-using kelpo::testing::describeColumn;
-using kelpo::testing::endOfData;
-using kelpo::testing::loginScript;
-using kelpo::testing::queryScript;
-using kelpo::testing::readPacket;
-using kelpo::testing::rowPayload;
-using kelpo::testing::sendPacket;
-
 using MsqlCatalogTest = MsqlTest;
 
 FakeScript oneValueRows(const std::vector<std::string> &values) {

@@ -14,14 +14,6 @@
 namespace msql {
 namespace {
 
-using kelpo::testing::closeConnection;
-using kelpo::testing::FakeClientConfig;
-using kelpo::testing::loginScript;
-using kelpo::testing::packetHeader;
-using kelpo::testing::readPacket;
-using kelpo::testing::sendPacket;
-using kelpo::testing::sendRaw;
-
 using MsqlConnectTest = MsqlTest;
 
 TEST_F(MsqlConnectTest, GreetingWithVersionLogsInAndRecordsTheServer) {

@@ -6,18 +6,6 @@
 namespace msql {
 namespace {
 
-using kelpo::testing::closeConnection;
-using kelpo::testing::describeColumn;
-using kelpo::testing::endOfData;
-using kelpo::testing::FakeAction;
-using kelpo::testing::FakeColumn;
-using kelpo::testing::FakeRow;
-using kelpo::testing::loginScript;
-using kelpo::testing::queryScript;
-using kelpo::testing::resultSetReply;
-using kelpo::testing::rowPayload;
-using kelpo::testing::sendPacket;
-
 using MsqlQueryTest = MsqlTest;
 
 using Values = std::vector<std::optional<std::string>>;

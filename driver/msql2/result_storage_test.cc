@@ -7,21 +7,6 @@
 namespace msql {
 namespace {
 
-using kelpo::testing::describeColumn;
-using kelpo::testing::endOfData;
-using kelpo::testing::FakeAction;
-using kelpo::testing::FakeColumn;
-using kelpo::testing::FakeRow;
-using kelpo::testing::FakeValue;
-using kelpo::testing::loginScript;
-using kelpo::testing::packetHeader;
-using kelpo::testing::queryScript;
-using kelpo::testing::readPacket;
-using kelpo::testing::resultSetReply;
-using kelpo::testing::rowPayload;
-using kelpo::testing::sendPacket;
-using kelpo::testing::sendRaw;
-
 using MsqlStorageTest = MsqlTest;
 
 // The bytes of a whole reply, as a server would stream them.
