@@ -17,8 +17,8 @@ constexpr int kCatalogColumnLength = 19;
 // msqlSendQuery passes back the status line's number or the row count; 1.x
 // callers only learn success (0) or failure (-1).
 constexpr bool kQueryReturnsCount = false;
-// msqlCopyError clears the rest of the caller's 160 bytes, so no older
-// text survives behind the NUL.
+// msqlCopyError clears the rest of the caller's MSQL_ERROR_TEXT_SIZE
+// bytes, so no older text survives behind the NUL.
 constexpr bool kCopyErrorClearsBuffer = true;
 #else
 constexpr int kProtocolLevel = wire::kLevel2;
