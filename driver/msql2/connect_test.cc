@@ -189,6 +189,33 @@ TEST_F(MsqlConnectTest, WritesToAResetConnectionFailWithoutASignal) {
   ::close(sock);
 }
 
+// Bytes a server sent ahead of a request stay with their connection while
+// another connection is used.
+TEST_F(MsqlConnectTest, ReceivedBytesStayWithTheirConnection) {
+  const std::string first = "-1:first\n", second = "-1:second\n";
+  serve({loginScript() +
+         FakeScript{readPacket(),
+                    sendRaw(packetHeader(static_cast<uint32_t>(first.size())) + first +
+                            packetHeader(static_cast<uint32_t>(second.size())) + second),
+                    readPacket(), sendPacket("-1:too late\n")}});
+  int sock = open();
+  ASSERT_GE(sock, 0);
+  EXPECT_EQ(msqlUseDB(sock, "a"), -1);
+  EXPECT_EQ(errorText(), "first");
+
+  FakeServer other({loginScript() + queryScript({sendPacket("-1:other\n")})});
+  TestServerPort otherPort(other.port());
+  int otherSock = msqlOpenServer("127.0.0.1", "tester");
+  ASSERT_GE(otherSock, 0) << errorText();
+  EXPECT_EQ(msqlUseDB(otherSock, "b"), -1);
+  EXPECT_EQ(errorText(), "other");
+  msqlCloseServer(otherSock);
+
+  EXPECT_EQ(msqlUseDB(sock, "c"), -1);
+  EXPECT_EQ(errorText(), "second");
+  msqlCloseServer(sock);
+}
+
 // The owner of a lost connection still holds its number until it closes it;
 // meanwhile the number must not pass to another connection, or the owner's
 // close would end that one.
