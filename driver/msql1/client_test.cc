@@ -10,11 +10,7 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
-
 using Msql1ClientTest = MsqlTest;
-
-FakeScript query(FakeScript reply) { return FakeScript{readPacket()} + reply; }
 
 // Restores USER and drops the variables a test sets, whatever it does.
 class Environment {
@@ -70,8 +66,9 @@ TEST_F(Msql1ClientTest, SendQueryAnswersZeroAndLeavesTheCountToTheResult) {
   std::vector<FakeColumn> columns = {{"t", "n", 1, 4}};
   std::vector<FakeRow> rows;
   for (int i = 1; i <= 5; ++i) rows.push_back({std::to_string(i)});
-  serve({loginScript(kTestGreeting) + query({sendPacket("1:\n")}) + query({sendPacket("3\n")}) +
-         query(resultSetReply(columns, rows)) + query({sendPacket("-1:No such table\n")})});
+  serve({loginScript(kTestGreeting) + queryScript({sendPacket("1:\n")}) +
+         queryScript({sendPacket("3\n")}) + queryScript(resultSetReply(columns, rows)) +
+         queryScript({sendPacket("-1:No such table\n")})});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "insert"), 0);
@@ -89,7 +86,7 @@ TEST_F(Msql1ClientTest, SendQueryAnswersZeroAndLeavesTheCountToTheResult) {
 
 TEST_F(Msql1ClientTest, CatalogListsDescribeTheirColumnWithLength19) {
   FakeScript names = {sendPacket(rowPayload({"one"})), endOfData()};
-  serve({loginScript(kTestGreeting) + query(names) + query(names)});
+  serve({loginScript(kTestGreeting) + queryScript(names) + queryScript(names)});
   int sock = open();
   ASSERT_GE(sock, 0);
   for (ResultHandle *res : {msqlListDBs(sock), msqlListTables(sock)}) {
@@ -101,7 +98,7 @@ TEST_F(Msql1ClientTest, CatalogListsDescribeTheirColumnWithLength19) {
 }
 
 TEST_F(Msql1ClientTest, CopiedErrorTextLeavesNothingOfAnOlderTextBehind) {
-  serve({loginScript(kTestGreeting) + query({sendPacket("-1:Bad\n")})});
+  serve({loginScript(kTestGreeting) + queryScript({sendPacket("-1:Bad\n")})});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "x"), -1);

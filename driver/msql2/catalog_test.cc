@@ -6,8 +6,6 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
-
 using MsqlCatalogTest = MsqlTest;
 
 FakeScript oneValueRows(const std::vector<std::string> &values) {
@@ -29,7 +27,7 @@ TEST_F(MsqlCatalogTest, ListsCarryTheClientsOwnColumnDescription) {
   };
   std::vector<std::string> names = {"one", "two", "three"};
   for (const Case &c : cases) {
-    serve({loginScript() + FakeScript{readPacket()} + oneValueRows(names)});
+    serve({loginScript() + queryScript(oneValueRows(names))});
     int sock = open();
     ASSERT_GE(sock, 0);
     ResultHandle *res = c.call(sock);
@@ -96,7 +94,7 @@ TEST_F(MsqlCatalogTest, FailedListsReturnNullAndKeepTheConnectionWhereTheServerF
       {{sendPacket("3:abc"), closeConnection()}, "MSQL server has gone away", false},
   };
   for (const Case &c : cases) {
-    FakeScript script = loginScript() + FakeScript{readPacket()} + c.reply;
+    FakeScript script = loginScript() + queryScript(c.reply);
     if (c.usable) script = script + FakeScript{readPacket(), sendPacket("1:\n")};
     serve({script});
     int sock = open();

@@ -9,15 +9,14 @@
 #include <string>
 
 #include "config_parse.h"
+#include "client_state.h"
 #include "msql_internal.h"
 
 namespace msql {
 
 namespace {
 
-ConfigTable table;
-bool loaded;
-char lookupBuffer[200];
+ClientConfig &config() { return clientState().config; }
 
 // The file beside the running program; KELPO_MSQL_CONF may name another,
 // because programs in system directories have nowhere to keep one.
@@ -31,6 +30,12 @@ std::string defaultConfigPath() {
   return configFileBeside(std::string_view(program, static_cast<size_t>(length)));
 }
 
+// What msqlConfigInt answers for a name that is no integer directive.
+constexpr int kNoConfigNumber = -1;
+
+// Room for one line of msql.conf as read, with its line feed and NUL.
+constexpr int kConfigLineSize = 160;
+
 [[noreturn]] void configError(const char *message, int lineNumber) {
   std::fprintf(stderr, "\nConfig Error : %s at line %d\n\n", message, lineNumber);
   std::exit(1);
@@ -38,34 +43,28 @@ std::string defaultConfigPath() {
 
 }  // namespace
 
-bool configLoaded() { return loaded; }
+bool configLoaded() { return config().loaded; }
 
-void resetConfig() {
-  table = ConfigTable();
-  loaded = false;
-  lookupBuffer[0] = '\0';
+int serverPort() {
+  if (!config().loaded) msqlLoadConfig(nullptr);
+  return msqlConfigInt("tcp_port");
 }
 
 }  // namespace msql
 
-using namespace msql;
-
-int msql::serverPort() {
-  if (!loaded) msqlLoadConfig(nullptr);
-  return msqlConfigInt("tcp_port");
-}
-
 int msqlLoadConfig(const char *path) {
-  std::string file = path != nullptr && *path != '\0' ? std::string(path) : defaultConfigPath();
-  loaded = true;
+  std::string file =
+      path != nullptr && *path != '\0' ? std::string(path) : msql::defaultConfigPath();
+  msql::ClientConfig &config = msql::config();
+  config.loaded = true;
   FILE *stream = std::fopen(file.c_str(), "r");
   if (stream == nullptr) {
     int error = errno;
     std::fprintf(stderr, "Failed to open config file: %s\n", std::strerror(error));
     return -1;
   }
-  // 160 bytes: a longer line arrives in pieces, each taken as a line.
-  char line[160];
+  // A longer line arrives in pieces, each taken as a line.
+  char line[msql::kConfigLineSize];
   int lineNumber = 0;
   bool inSection = false;
   while (std::fgets(line, sizeof line, stream) != nullptr) {
@@ -76,9 +75,10 @@ int msqlLoadConfig(const char *path) {
       line[length - 2] = '\n';
       line[--length] = '\0';
     }
-    if (const char *error = applyConfigLine(&table, &inSection, std::string_view(line, length))) {
+    if (const char *error =
+            msql::applyConfigLine(&config.table, &inSection, std::string_view(line, length))) {
       std::fclose(stream);
-      configError(error, lineNumber);
+      msql::configError(error, lineNumber);
     }
   }
   std::fclose(stream);
@@ -86,14 +86,15 @@ int msqlLoadConfig(const char *path) {
 }
 
 int msqlConfigInt(const char *name) {
-  const ConfigEntry *entry = name != nullptr ? table.find(name) : nullptr;
-  return entry != nullptr && entry->isInteger ? entry->number : -1;
+  const msql::ConfigEntry *entry = name != nullptr ? msql::config().table.find(name) : nullptr;
+  return entry != nullptr && entry->isInteger ? entry->number : msql::kNoConfigNumber;
 }
 
 const char *msqlConfigText(const char *name) {
   if (name == nullptr) return nullptr;
-  std::optional<std::string> text = table.expandedText(name);
+  std::optional<std::string> text = msql::config().table.expandedText(name);
   if (!text) return nullptr;
-  std::snprintf(lookupBuffer, sizeof lookupBuffer, "%s", text->c_str());
-  return lookupBuffer;
+  char(&answer)[sizeof msql::ClientConfig::lookupBuffer] = msql::config().lookupBuffer;
+  std::snprintf(answer, sizeof answer, "%s", text->c_str());
+  return answer;
 }

@@ -52,12 +52,11 @@ const ConfigEntry *ConfigTable::find(std::string_view name) const {
 std::optional<std::string> ConfigTable::expandedText(std::string_view name) const {
   const ConfigEntry *entry = find(name);
   if (entry == nullptr || entry->isInteger) return std::nullopt;
-  constexpr size_t kLimit = 199;
   const std::string &raw = entry->text;
-  if (std::string_view(entry->name) == "inst_dir") return raw.substr(0, kLimit);
+  if (std::string_view(entry->name) == "inst_dir") return raw.substr(0, kConfigTextLimit);
   const std::string &instDir = find("inst_dir")->text;
   std::string out;
-  for (size_t i = 0; i < raw.size() && out.size() < kLimit; ++i) {
+  for (size_t i = 0; i < raw.size() && out.size() < kConfigTextLimit; ++i) {
     if (raw[i] == '%' && i + 1 < raw.size()) {
       if (raw[i + 1] == 'I')
         out += instDir;
@@ -68,7 +67,7 @@ std::optional<std::string> ConfigTable::expandedText(std::string_view name) cons
       out += raw[i];
     }
   }
-  if (out.size() > kLimit) out.resize(kLimit);
+  if (out.size() > kConfigTextLimit) out.resize(kConfigTextLimit);
   return out;
 }
 

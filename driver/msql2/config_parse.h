@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ struct ConfigEntry {
   int number;        // integer directives
 };
 
+// The longest text a lookup gives, without its NUL.
+constexpr size_t kConfigTextLimit = 199;
+
 class ConfigTable {
  public:
   ConfigTable();  // the defaults
@@ -23,7 +27,7 @@ class ConfigTable {
   const ConfigEntry *find(std::string_view name) const;
 
   // The text of a text directive with every "%I" replaced by inst_dir,
-  // cut to 199 characters; nullopt for unknown or integer directives.
+  // cut to kConfigTextLimit characters; nullopt for unknown or integer directives.
   // inst_dir itself is taken as written, so a "%I" inside it stays.
   std::optional<std::string> expandedText(std::string_view name) const;
 

@@ -3,13 +3,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "msql.h"
 #include "msql_internal.h"
+#include "temp_dir.h"
 
 namespace msql {
 namespace {
@@ -19,23 +19,14 @@ class MsqlConfigFileTest : public ::testing::Test {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     resetForTest();
-    char pattern[] = "/tmp/msqlcfg.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     ::unsetenv("KELPO_MSQL_CONF");
   }
   void TearDown() override {
-    ::unlink((dir_ + "/msql.conf").c_str());
-    ::rmdir(dir_.c_str());
     ::unsetenv("KELPO_MSQL_CONF");
     resetForTest();
   }
-  std::string write(const std::string &content) {
-    std::string path = dir_ + "/msql.conf";
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-  std::string dir_;
+  std::string write(const std::string &content) { return dir_.write("msql.conf", content); }
+  kelpo::testing::TempDir dir_{"msqlcfg"};
 };
 
 TEST_F(MsqlConfigFileTest, SetsPortAndTexts) {
@@ -59,7 +50,7 @@ TEST_F(MsqlConfigFileTest, NonNumericPortKeepsThePreviousValue) {
 
 TEST_F(MsqlConfigFileTest, MissingFileKeepsDefaultsAndSaysWhy) {
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(msqlLoadConfig((dir_ + "/absent.conf").c_str()), -1);
+  EXPECT_EQ(msqlLoadConfig(dir_.file("absent.conf").c_str()), -1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Failed to open config file: No such file or directory\n");
   EXPECT_TRUE(configLoaded());

@@ -12,20 +12,19 @@
 #include <cstring>
 #include <string>
 
+#include "client_state.h"
 #include "msql_internal.h"
 #include "packet.h"
 #include "reply.h"
 
 namespace msql {
 
-char hostText[80];
-char serverVersionText[80];
-int serverProtocolLevel;
-int currentSocket;
-
 namespace {
 
-void storeText(char (&target)[80], const std::string &text) {
+// Where msqlOpenServer connects without a host name.
+constexpr char kDefaultHost[] = "localhost";
+
+void storeText(char (&target)[kInfoTextSize], const std::string &text) {
   std::snprintf(target, sizeof target, "%s", text.c_str());
 }
 
@@ -41,8 +40,10 @@ bool resolveHost(const char *host, in_addr *address) {
   return true;
 }
 
+constexpr int kHighestPort = 65535;
+
 bool connectTo(int sock, in_addr address, int port) {
-  if (port <= 0 || port > 65535) {
+  if (port <= 0 || port > kHighestPort) {
     errno = EINVAL;  // a configured port that no socket can have
     return false;
   }
@@ -57,57 +58,74 @@ bool connectTo(int sock, in_addr address, int port) {
   return rc == 0;
 }
 
-// Fails an open after the TCP connection exists. Nobody holds the socket
-// yet, so it is closed at once.
-int failOpen(int sock) {
-  msqlDropSocket(sock);
-  return -1;
-}
-
-int openingConnectionLost(int sock) {
-  setError("MSQL server has gone away");
-  return failOpen(sock);
-}
-
-// Reads a packet during the opening; false (socket dropped, error text
+// Reads a packet during the opening; false (connection ended, error text
 // set) when the connection is lost or the packet is an error reply.
-bool readOpeningReply(int sock) {
-  if (msqlReadPacket(sock) <= 0) {
-    openingConnectionLost(sock);
+bool readOpeningReply(Connection &conn) {
+  if (conn.readPacket() <= 0) {
+    endConnection(conn, EndReason::Lost);
     return false;
   }
-  if (leadingNumber(lastPayload()) == REPLY_ERROR) {
-    setErrorFromReply(lastPayload());
-    msqlDropSocket(sock);
+  if (leadingNumber(conn.lastPayload()) == wire::kReplyError) {
+    setErrorFromReply(conn.lastPayload());
+    endConnection(conn, EndReason::Refused);
     return false;
   }
   return true;
 }
 
-bool debugSwitchesRead;
+// Greeting and login on a connected socket; the descriptor, or -1 with the
+// connection ended.
+int greetAndLogin(Connection &conn, const char *user) {
+  ClientState &state = clientState();
+  if (!readOpeningReply(conn)) return -1;
+  Greeting greeting = parseGreeting(conn.lastPayload());
+  if (greeting.kind == Greeting::Kind::NoColon) {
+    setError("Bad packet received from server");
+    endConnection(conn, EndReason::Refused);
+    return -1;
+  }
+  if (greeting.protocolLevel != MSQL_PROTOCOL_LEVEL) {
+    setError("Protocol mismatch. Server Version = %d Client Version = %d", greeting.protocolLevel,
+             MSQL_PROTOCOL_LEVEL);
+    endConnection(conn, EndReason::Refused);
+    return -1;
+  }
+  msqlTrace(DEBUG_API, "mSQL protocol version - API=%d, server=%d\n", MSQL_PROTOCOL_LEVEL,
+            greeting.protocolLevel);
+  state.serverProtocolLevel = greeting.protocolLevel;
+  if (greeting.hasVersion) {
+    std::string version(greeting.version);
+    msqlTrace(DEBUG_API, "Server greeting = '%s'\n", version.c_str());
+    storeText(state.serverVersionText, versionTextOf(version));
+  } else {
+    storeText(state.serverVersionText, "Error in server handshake!");
+  }
 
-}  // namespace
-
-void resetConnectionState() {
-  debugSwitchesRead = false;
-  hostText[0] = serverVersionText[0] = '\0';
-  serverProtocolLevel = 0;
-  currentSocket = 0;
+  long length = formatLogin(state.payloadArea(), wire::kMaxPayload, user, std::getenv("USER"));
+  if (length < 0) {
+    setError("User name too long (more than %d bytes)", MSQL_MAX_PAYLOAD);
+    endConnection(conn, EndReason::Refused);
+    return -1;
+  }
+  if (conn.writePacket(static_cast<size_t>(length)) != 0) {
+    endConnection(conn, EndReason::Lost);
+    return -1;
+  }
+  if (!readOpeningReply(conn)) return -1;
+  conn.handToOwner();
+  return conn.socket();
 }
 
-}  // namespace msql
-
-using namespace msql;
-
-int msqlOpenServer(const char *host, const char *user) {
+int openServer(const char *host, const char *user) {
+  ClientState &state = clientState();
   clearError();
-  if (!debugSwitchesRead) {
-    debugSwitchesRead = true;
+  if (!state.debugSwitchesRead) {
+    state.debugSwitchesRead = true;
     readDebugSwitches();
   }
-  if (host == nullptr || *host == '\0') host = "localhost";
+  if (host == nullptr || *host == '\0') host = kDefaultHost;
   int port = serverPort();
-  storeText(hostText, std::string(host) + " via TCP/IP");
+  storeText(state.hostText, std::string(host) + " via TCP/IP");
   msqlTrace(DEBUG_API, "Server name = %s.  Using TCP sock (%d)\n", host, port);
 
   int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -115,13 +133,12 @@ int msqlOpenServer(const char *host, const char *user) {
     setError("Can't create IP socket");
     return -1;
   }
-  currentSocket = sock;
-  discardReceivedBytes();  // the number may be that of a socket closed behind our back
   int on = 1;
   ::setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   // A request leaves in one send and waits for its reply: nothing to gather.
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
+  // Until connected the descriptor is a bare socket, not yet a connection.
   in_addr address{};
   if (!resolveHost(host, &address)) {
     setError("Unknown MSQL Server Host (%s)", host);
@@ -136,56 +153,36 @@ int msqlOpenServer(const char *host, const char *user) {
     return -1;
   }
   msqlTrace(DEBUG_API, "Connection socket = %d\n", sock);
-
-  if (!readOpeningReply(sock)) return -1;
-  Greeting greeting = parseGreeting(lastPayload());
-  if (greeting.kind == Greeting::Kind::NoColon) {
-    setError("Bad packet received from server");
-    return failOpen(sock);
-  }
-  if (greeting.protocolLevel != MSQL_PROTOCOL_LEVEL) {
-    setError("Protocol mismatch. Server Version = %d Client Version = %d", greeting.protocolLevel,
-             MSQL_PROTOCOL_LEVEL);
-    return failOpen(sock);
-  }
-  msqlTrace(DEBUG_API, "mSQL protocol version - API=%d, server=%d\n", MSQL_PROTOCOL_LEVEL,
-            greeting.protocolLevel);
-  serverProtocolLevel = greeting.protocolLevel;
-  if (greeting.hasVersion) {
-    std::string version(greeting.version);
-    msqlTrace(DEBUG_API, "Server greeting = '%s'\n", version.c_str());
-    storeText(serverVersionText, versionTextOf(version));
-  } else {
-    storeText(serverVersionText, "Error in server handshake!");
-  }
-
-  long length = formatLogin(payloadArea(), MSQL_MAX_PAYLOAD, user, std::getenv("USER"));
-  if (length < 0) {
-    setError("User name too long (more than %d bytes)", MSQL_MAX_PAYLOAD);
-    return failOpen(sock);
-  }
-  if (msqlWritePacket(sock, static_cast<size_t>(length)) != 0) return openingConnectionLost(sock);
-  if (!readOpeningReply(sock)) return -1;
-  return sock;
+  return greetAndLogin(state.connections.open(sock), user);
 }
 
-int msqlUseDB(int sock, const char *name) {
+int useDB(Connection &conn, const char *name) {
   if (name == nullptr) name = "";
   msqlTrace(DEBUG_API, "Select Database = \"%s\"\n", name);
   clearError();
-  currentSocket = sock;
-  if (sendRequest(sock, REQ_USE_DB, {name}) != 0) return -1;
-  return checkReply(sock) == 0 ? 0 : -1;
+  if (sendRequest(conn, wire::REQ_USE_DB, {name}) != 0) return -1;
+  return checkReply(conn) == 0 ? 0 : -1;
 }
 
-void msqlCloseServer(int sock) {
-  currentSocket = sock;
-  if (releaseAbandonedSocket(sock)) return;  // lost earlier: nothing to say to the server
-  long length = formatRequest(payloadArea(), MSQL_MAX_PAYLOAD, REQ_QUIT, {});
-  msqlWritePacket(sock, static_cast<size_t>(length));  // no reply is awaited
-  msqlDropSocket(sock);
+void closeServer(Connection &conn) {
+  if (!conn.lost()) {  // a lost connection has nothing more to say to the server
+    long length = formatRequest(clientState().payloadArea(), wire::kMaxPayload, wire::REQ_QUIT, {});
+    conn.writePacket(static_cast<size_t>(length));  // no reply is awaited
+  }
+  endConnection(conn, EndReason::Closed);
 }
 
-const char *msqlServerVersionText() { return serverVersionText; }
-const char *msqlHostText() { return hostText; }
-int msqlProtocolLevel() { return serverProtocolLevel; }
+}  // namespace
+}  // namespace msql
+
+int msqlOpenServer(const char *host, const char *user) { return msql::openServer(host, user); }
+
+int msqlUseDB(int sock, const char *name) {
+  return msql::useDB(msql::clientState().connections.find(sock), name);
+}
+
+void msqlCloseServer(int sock) { msql::closeServer(msql::clientState().connections.find(sock)); }
+
+const char *msqlServerVersionText() { return msql::clientState().serverVersionText; }
+const char *msqlHostText() { return msql::clientState().hostText; }
+int msqlProtocolLevel() { return msql::clientState().serverProtocolLevel; }

@@ -14,8 +14,6 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
-
 using MsqlConnectTest = MsqlTest;
 
 TEST_F(MsqlConnectTest, GreetingWithVersionLogsInAndRecordsTheServer) {
@@ -182,13 +180,40 @@ TEST_F(MsqlConnectTest, WritesToAResetConnectionFailWithoutASignal) {
   sighandler_t previous = std::signal(SIGPIPE, SIG_DFL);
   int result = 0;
   for (int i = 0; i < 100 && result == 0; ++i) {
-    std::memcpy(payloadArea(), "1:\n", 3);
-    result = msqlWritePacket(sock, 3);
+    std::memcpy(clientState().payloadArea(), "1:\n", 3);
+    result = clientState().connections.find(sock).writePacket(3);
     if (result == 0) ::usleep(5000);
   }
   std::signal(SIGPIPE, previous);
   EXPECT_EQ(result, -1);
   ::close(sock);
+}
+
+// Bytes a server sent ahead of a request stay with their connection while
+// another connection is used.
+TEST_F(MsqlConnectTest, ReceivedBytesStayWithTheirConnection) {
+  const std::string first = "-1:first\n", second = "-1:second\n";
+  serve({loginScript() +
+         FakeScript{readPacket(),
+                    sendRaw(packetHeader(static_cast<uint32_t>(first.size())) + first +
+                            packetHeader(static_cast<uint32_t>(second.size())) + second),
+                    readPacket(), sendPacket("-1:too late\n")}});
+  int sock = open();
+  ASSERT_GE(sock, 0);
+  EXPECT_EQ(msqlUseDB(sock, "a"), -1);
+  EXPECT_EQ(errorText(), "first");
+
+  FakeServer other({loginScript() + queryScript({sendPacket("-1:other\n")})});
+  TestServerPort otherPort(other.port());
+  int otherSock = msqlOpenServer("127.0.0.1", "tester");
+  ASSERT_GE(otherSock, 0) << errorText();
+  EXPECT_EQ(msqlUseDB(otherSock, "b"), -1);
+  EXPECT_EQ(errorText(), "other");
+  msqlCloseServer(otherSock);
+
+  EXPECT_EQ(msqlUseDB(sock, "c"), -1);
+  EXPECT_EQ(errorText(), "second");
+  msqlCloseServer(sock);
 }
 
 // The owner of a lost connection still holds its number until it closes it;

@@ -9,8 +9,6 @@
 
 namespace msql {
 
-int msqlDebugLevel;
-
 void readDebugSwitches() {
   const char *value = std::getenv("VOZEVEZ_DEBUG");
   if (value == nullptr) return;
@@ -32,7 +30,7 @@ void readDebugSwitches() {
     std::string_view part = rest.substr(0, colon);
     for (const Switch &s : switches) {
       if (part == s.keyword) {
-        msqlDebugLevel |= s.bit;
+        clientState().debugLevel |= s.bit;
         std::fputs(s.line, stdout);
       }
     }
@@ -46,7 +44,7 @@ void readDebugSwitches() {
 }  // namespace msql
 
 void msqlTrace(int level, const char *format, ...) {
-  if ((level & msql::msqlDebugLevel) == 0 || format == nullptr) return;
+  if (!msql::tracing(level) || format == nullptr) return;
   char message[1024];
   va_list args;
   va_start(args, format);

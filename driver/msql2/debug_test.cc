@@ -34,7 +34,7 @@ TEST(MsqlDebugSwitches, KeywordsSetBitsAndAreListed) {
     ::testing::internal::CaptureStdout();
     readDebugSwitches();
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(msqlDebugLevel, c.level) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(clientState().debugLevel, c.level) << (c.value ? c.value : "(unset)");
     std::string expected =
         c.value ? std::string(kRule) +
                       "VOZEVEZ_DEBUG found. kelpodr1 started with the following:-\n\n" + c.listed +
@@ -48,7 +48,7 @@ TEST(MsqlDebugSwitches, KeywordsSetBitsAndAreListed) {
 
 TEST(MsqlDebugTrace, PrintsOnlySelectedLevelsAndCutsLongLines) {
   resetForTest();
-  msqlDebugLevel = DEBUG_API;
+  clientState().debugLevel = DEBUG_API;
   ::testing::internal::CaptureStdout();
   msqlTrace(DEBUG_QUERY, "hidden %d\n", 1);
   msqlTrace(DEBUG_API | DEBUG_MALLOC, "shown %s\n", "x");

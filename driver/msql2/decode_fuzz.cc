@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config_parse.h"
+#include "msql.h"
 #include "reply.h"
 #include "row_decode.h"
 
@@ -18,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   msql::leadingNumber(view);
   std::string error = msql::errorTextOf(view);
-  if (error.size() > 159) __builtin_trap();
+  if (error.size() > MSQL_ERROR_TEXT_SIZE - 1) __builtin_trap();
   msql::Greeting greeting = msql::parseGreeting(view);
-  if (greeting.hasVersion && msql::versionTextOf(greeting.version).size() > 79) __builtin_trap();
+  if (greeting.hasVersion && msql::versionTextOf(greeting.version).size() > msql::kVersionTextLimit)
+    __builtin_trap();
   msql::parseStatusLine(view);
 
   std::vector<std::optional<std::string_view>> values;
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   msql::applyConfigLine(&table, &inSection, view);
   for (const char *name : {"pid_file", "unix_port", "inst_dir", "msql_user"}) {
     auto text = table.expandedText(name);
-    if (text && text->size() > 199) __builtin_trap();
+    if (text && text->size() > msql::kConfigTextLimit) __builtin_trap();
   }
   return 0;
 }

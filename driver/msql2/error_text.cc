@@ -9,14 +9,12 @@
 
 namespace msql {
 
-char clientErrorText[MSQL_ERROR_TEXT_SIZE];
-
-void clearError() { clientErrorText[0] = '\0'; }
+void clearError() { clientState().errorText[0] = '\0'; }
 
 void setError(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(clientErrorText, sizeof clientErrorText, format, args);
+  std::vsnprintf(clientState().errorText, sizeof clientState().errorText, format, args);
   va_end(args);
 }
 
@@ -25,10 +23,11 @@ void setErrorFromReply(std::string_view reply) { setError("%s", errorTextOf(repl
 }  // namespace msql
 
 char *msqlCopyError(char *buf) {
-  if (buf == nullptr) return msql::clientErrorText;
-  size_t length = std::strlen(msql::clientErrorText) + 1;
-  std::memcpy(buf, msql::clientErrorText, length);
+  char *text = msql::clientState().errorText;
+  if (buf == nullptr) return text;
+  size_t length = std::strlen(text) + 1;
+  std::memcpy(buf, text, length);
   if (msql::profile::kCopyErrorClearsBuffer)
-    std::memset(buf + length, 0, sizeof msql::clientErrorText - length);
+    std::memset(buf + length, 0, MSQL_ERROR_TEXT_SIZE - length);
   return buf;
 }

@@ -6,9 +6,12 @@
 // A connection is its socket descriptor. Every operation that talks to the
 // server returns -1 (or a null pointer) on failure and leaves the reason in
 // the library's single error text (msqlCopyError). The library keeps one
-// packet buffer, one error text, one current socket and one pending result
-// for the whole process: only one request may be in progress at a time.
+// packet buffer, one error text and one pending result for the whole
+// process: only one request may be in progress at a time.
 #pragma once
+
+#include "msql_wire.h"
+#include "profile.h"
 
 // ---- Result set records --------------------------------------------------
 
@@ -44,34 +47,12 @@ struct ResultHandle {
 
 // ---- Protocol constants --------------------------------------------------
 
-#ifdef KELPO_MSQL1
-constexpr int MSQL_PROTOCOL_LEVEL = 6;
-#else
-constexpr int MSQL_PROTOCOL_LEVEL = 22;
-#endif
-constexpr int MSQL_MAX_PAYLOAD = 32768;
+// The level the library speaks (6 for 1.x servers, 22 for 2.x servers).
+constexpr int MSQL_PROTOCOL_LEVEL = msql::profile::kProtocolLevel;
+// Largest packet payload either side sends.
+constexpr int MSQL_MAX_PAYLOAD = static_cast<int>(msql::wire::kMaxPayload);
+// The error text, with its NUL (msqlCopyError's buffer).
 constexpr int MSQL_ERROR_TEXT_SIZE = 160;
-
-enum MsqlRequest {
-  REQ_QUIT = 1,
-  REQ_USE_DB = 2,
-  REQ_QUERY = 3,
-  REQ_LIST_DBS = 4,
-  REQ_LIST_TABLES = 5,
-  REQ_LIST_FIELDS = 6,
-  REQ_CREATE_DB = 7,
-  REQ_DROP_DB = 8,
-  REQ_RELOAD_ACL = 9,
-  REQ_SHUTDOWN = 10,
-#ifndef KELPO_MSQL1
-  REQ_LIST_INDEX = 11,
-  REQ_SERVER_STATS = 12,
-#endif
-};
-
-constexpr int REPLY_ERROR = -1;
-constexpr int NULL_VALUE_LENGTH = -2;
-constexpr int END_OF_DATA = -100;
 
 // ---- Debug switches ------------------------------------------------------
 

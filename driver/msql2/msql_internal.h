@@ -1,30 +1,18 @@
-// Shared state and internal operations of the client library. Not part of
-// the public interface; tests include it to drive the library's inner steps.
+// Internal operations of the client library (its state is in
+// client_state.h). Not part of the public interface; tests include it to
+// drive the library's inner steps.
 #pragma once
 
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
+#include "client_state.h"
 #include "msql.h"
 #include "result_arena.h"
 #include "row_decode.h"
 
 namespace msql {
-
-// ---- Library state (one instance per process) ----------------------------
-
-// The one packet buffer: length bytes, payload, and room for a closing NUL.
-constexpr int kHeaderSize = 4;
-extern char packetBuffer[kHeaderSize + MSQL_MAX_PAYLOAD + 1];
-inline char *payloadArea() { return packetBuffer + kHeaderSize; }
-
-extern char clientErrorText[MSQL_ERROR_TEXT_SIZE];
-extern char hostText[80];
-extern char serverVersionText[80];
-extern int serverProtocolLevel;
-extern int currentSocket;
-extern int msqlDebugLevel;
 
 // ---- Error text -----------------------------------------------------------
 
@@ -32,41 +20,19 @@ void clearError();
 void setError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Sets the error text from an error reply ("-1:message\n").
 void setErrorFromReply(std::string_view reply);
+// The error text when a result cannot be stored.
+constexpr char kOutOfMemoryText[] = "Out of memory while storing the result";
 
-// ---- Packets on the socket ------------------------------------------------
-
-// Frames `payloadLength` bytes already in the payload area and sends them.
-int msqlWritePacket(int sock, size_t payloadLength);
-// Reads one packet: its length (> 0), 0 when empty, -1 on failure. Bytes
-// that arrived behind the packet stay buffered for the next read from the
-// same socket.
-int msqlReadPacket(int sock);
-void msqlDropSocket(int sock);
-// Forgets buffered bytes (a new connection may reuse a socket number).
-void discardReceivedBytes();
-
-// The payload of the packet last read; valid until the next read.
-std::string_view lastPayload();
-
-// A connection lost during a request: the socket is shut down (with the
-// "closed" trace line) but its descriptor stays open until the owner's
-// msqlCloseServer, so that the number cannot pass to another connection or
-// file of the process while the owner still holds it. Sets "MSQL server has
-// gone away".
-void connectionLost(int sock);
-void abandonSocket(int sock);
-// Closes the descriptor of an abandoned socket; false when `sock` is not one.
-bool releaseAbandonedSocket(int sock);
-void releaseAllAbandonedSockets();
+// ---- Requests ---------------------------------------------------------------
 
 // Formats a request into the payload area and sends it. On failure (request
 // too large, or the send failed) the error text is set and -1 returned; a
 // failed send counts as a lost connection.
-int sendRequest(int sock, int code, std::initializer_list<std::string_view> args = {});
+int sendRequest(Connection &conn, int code, std::initializer_list<std::string_view> args = {});
 
 // Reads the status reply of a request: 0 on success, -1 with the error text
-// set (a lost connection also drops the socket).
-int checkReply(int sock);
+// set (a lost connection also ends the connection).
+int checkReply(Connection &conn);
 
 // ---- Rows -------------------------------------------------------------------
 
@@ -92,17 +58,21 @@ class RowList {
   int count_ = 0;
 };
 
+// Values in a row that describes one column of a result: table, name, type,
+// length, not-null flag, second flag.
+constexpr int kDescriptionWidth = 6;
+
 // Reads one sequence of row packets, each of `width` values, up to the end
 // marker. Returns the number of rows, or -1 with the error text set. A
 // malformed row or a failed allocation consumes the rest of the sequence
 // first, so the connection stays in step. `replyConsumed` tells whether
 // the server has finished its reply (error reply, lost connection) so that
 // no further sequence is to be read.
-int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed = nullptr);
+int readRows(Connection &conn, int width, RowList *rows, bool *replyConsumed = nullptr);
 
 // ---- Result records ---------------------------------------------------------
 
-inline bool tracing(int level) { return (msqlDebugLevel & level) != 0; }
+inline bool tracing(int level) { return (clientState().debugLevel & level) != 0; }
 
 // Allocation of single result records; zeroed memory, null when memory runs
 // out. Results read from a server keep their records in an arena instead.
@@ -130,9 +100,15 @@ void traceFieldsFreed(const FieldListEntry *fields);
 bool convertDescriptions(ResultArena *arena, const QueryDataRow *rows, FieldListEntry **out);
 FieldListEntry *newCatalogField(const char *name);
 
-// ---- Pending result of the last query ---------------------------------------
+// ---- Catalog ------------------------------------------------------------------
 
-void freePendingResult();
+// A caller's argument, null taken as empty.
+inline std::string_view textOrEmpty(const char *text) { return text != nullptr ? text : ""; }
+
+// Databases, tables and index columns arrive as one-value rows; the client
+// adds the one column description, named `columnName`.
+ResultHandle *listRequest(Connection &conn, int code, const char *columnName,
+                          std::initializer_list<std::string_view> args);
 
 // ---- Debug switches and the server port -------------------------------------
 
@@ -142,17 +118,17 @@ void readDebugSwitches();
 // use, in the 2.x library; 4333, the services entry and MSQL_TCP_PORT in the
 // 1.x library, which has no configuration file.
 int serverPort();
-#ifndef KELPO_MSQL1
+// Whether msql.conf has been loaded (2.x library only).
 bool configLoaded();
-#endif
 
 // ---- Tests ------------------------------------------------------------------
 
 // Returns the library to its state at process start (debug switches unread,
-// configuration not loaded, no pending result, texts empty).
+// configuration not loaded, no pending result, texts empty, no connections;
+// descriptors of lost connections closed).
 void resetForTest();
-// Makes the n-th following record allocation fail (1 = the next one); 0 turns
-// the failure off.
+// Makes the n-th following record allocation fail (1 = the next one);
+// kNeverFail turns the failure off.
 void failAllocationForTest(int n);
 
 }  // namespace msql

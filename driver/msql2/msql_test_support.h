@@ -20,8 +20,25 @@
 
 namespace msql {
 
+// The scripted peer's vocabulary, as the tests use it.
+using kelpo::testing::closeConnection;
+using kelpo::testing::describeColumn;
+using kelpo::testing::endOfData;
+using kelpo::testing::FakeAction;
+using kelpo::testing::FakeClientConfig;
+using kelpo::testing::FakeColumn;
+using kelpo::testing::FakeRow;
 using kelpo::testing::FakeScript;
 using kelpo::testing::FakeServer;
+using kelpo::testing::FakeValue;
+using kelpo::testing::loginScript;
+using kelpo::testing::packetHeader;
+using kelpo::testing::queryScript;
+using kelpo::testing::readPacket;
+using kelpo::testing::resultSetReply;
+using kelpo::testing::rowPayload;
+using kelpo::testing::sendPacket;
+using kelpo::testing::sendRaw;
 
 class MsqlTest : public ::testing::Test {
  protected:

@@ -4,14 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "msql.h"
 #include "profile.h"
 
 namespace msql {
-
-void encodeLength(uint32_t length, char *header) {
-  for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((length >> (8 * i)) & 0xff);
-}
 
 namespace {
 

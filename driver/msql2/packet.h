@@ -1,5 +1,5 @@
-// Packet framing and request texts, without any socket: a packet is a
-// four-byte little-endian length followed by that many payload bytes.
+// Request texts and the check of a received packet length, without any
+// socket; the framing itself is the wire header's.
 #pragma once
 
 #include <cstddef>
@@ -7,24 +7,14 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "msql.h"
+#include "msql_wire.h"
 
 namespace msql {
-
-void encodeLength(uint32_t length, char *header);
-// The length is read as a signed number: a peer's top bit makes it negative.
-// Inline: it runs once per row received.
-inline int32_t decodeLength(const char *header) {
-  uint32_t length = 0;
-  for (int i = 0; i < 4; ++i)
-    length |= static_cast<uint32_t>(static_cast<unsigned char>(header[i])) << (8 * i);
-  return static_cast<int32_t>(length);
-}
 
 enum class LengthVerdict { Ok, Negative, TooLarge };
 inline LengthVerdict checkLength(int32_t length) {
   if (length < 0) return LengthVerdict::Negative;
-  if (length > MSQL_MAX_PAYLOAD) return LengthVerdict::TooLarge;
+  if (static_cast<uint32_t>(length) > wire::kMaxPayload) return LengthVerdict::TooLarge;
   return LengthVerdict::Ok;
 }
 

@@ -26,9 +26,9 @@ TEST(MsqlPacketLength, RoundTripsLittleEndianAndReadsTopBitAsNegative) {
   };
   for (const Case &c : cases) {
     char header[4];
-    encodeLength(c.length, header);
+    wire::encodeLength(c.length, header);
     EXPECT_EQ(std::string(header, 4), std::string(c.bytes, 4)) << c.length;
-    EXPECT_EQ(decodeLength(header), c.decoded) << c.length;
+    EXPECT_EQ(wire::decodeLength(header), c.decoded) << c.length;
     EXPECT_EQ(checkLength(c.decoded), c.verdict) << c.length;
   }
 }
@@ -40,11 +40,11 @@ TEST(MsqlRequestText, FormatsCodeArgumentsAndNewline) {
     std::initializer_list<std::string_view> args;
     const char *expected;
   } cases[] = {
-      {REQ_QUIT, {}, "1:\n"},
-      {REQ_USE_DB, {"test"}, "2:test\n"},
-      {REQ_QUERY, {"select a:b from t"}, "3:select a:b from t\n"},
-      {REQ_LIST_INDEX, {"tab", "idx"}, "11:tab:idx\n"},
-      {REQ_SERVER_STATS, {}, "12:\n"},
+      {wire::REQ_QUIT, {}, "1:\n"},
+      {wire::REQ_USE_DB, {"test"}, "2:test\n"},
+      {wire::REQ_QUERY, {"select a:b from t"}, "3:select a:b from t\n"},
+      {wire::REQ_LIST_INDEX, {"tab", "idx"}, "11:tab:idx\n"},
+      {wire::REQ_SERVER_STATS, {}, "12:\n"},
   };
   for (const Case &c : cases) {
     long length = formatRequest(out, sizeof out, c.code, c.args);
@@ -56,8 +56,8 @@ TEST(MsqlRequestText, FormatsCodeArgumentsAndNewline) {
 TEST(MsqlRequestText, RefusesWhatDoesNotFitAndAcceptsAnExactFit) {
   std::string exact(MSQL_MAX_PAYLOAD - 3, 'x');  // "3:" + text + "\n" fills it
   std::vector<char> out(MSQL_MAX_PAYLOAD);
-  EXPECT_EQ(formatRequest(out.data(), out.size(), REQ_QUERY, {exact}), MSQL_MAX_PAYLOAD);
-  EXPECT_EQ(formatRequest(out.data(), out.size(), REQ_QUERY, {exact + "y"}), -1);
+  EXPECT_EQ(formatRequest(out.data(), out.size(), wire::REQ_QUERY, {exact}), MSQL_MAX_PAYLOAD);
+  EXPECT_EQ(formatRequest(out.data(), out.size(), wire::REQ_QUERY, {exact + "y"}), -1);
 }
 
 TEST(MsqlLoginText, UsesCallerNameElseProcessOwnerElseUnknown) {

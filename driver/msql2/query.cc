@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "client_state.h"
 #include "msql_internal.h"
 #include "profile.h"
 #include "reply.h"
@@ -13,14 +14,6 @@
 namespace msql {
 
 namespace {
-
-QueryDataRow *lastRows;
-int lastRowCount;
-QueryDataRow *lastDescriptionRows;
-int lastColumnCount;
-ResultArena pendingArena;  // holds both row lists
-
-const char kOutOfMemory[] = "Out of memory while storing the result";
 
 // What a successful msqlSendQuery returns: the count, where the library
 // passes one back.
@@ -44,37 +37,37 @@ class RowValues {
 
 // Reads and drops packets up to the end of one sequence, keeping the
 // connection in step after a row could not be stored.
-void drainSequence(int sock) {
+void drainSequence(Connection &conn) {
   while (true) {
-    if (msqlReadPacket(sock) <= 0) {
-      connectionLost(sock);
+    if (conn.readPacket() <= 0) {
+      endConnection(conn, EndReason::Lost);
       return;
     }
-    int leading = leadingNumber(lastPayload());
-    if (leading == END_OF_DATA || leading == REPLY_ERROR) return;
+    int leading = leadingNumber(conn.lastPayload());
+    if (leading == wire::kEndOfData || leading == wire::kReplyError) return;
   }
 }
 
 }  // namespace
 
-int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed) {
+int readRows(Connection &conn, int width, RowList *rows, bool *replyConsumed) {
   bool consumedDummy;
   bool &consumed = replyConsumed != nullptr ? *replyConsumed : consumedDummy;
   consumed = true;
-  if (msqlReadPacket(sock) <= 0) {
-    connectionLost(sock);
+  if (conn.readPacket() <= 0) {
+    endConnection(conn, EndReason::Lost);
     return -1;
   }
   bool failed = false;  // a row could not be stored; the rest is only read
   RowValues values(width);
   while (true) {
-    std::string_view payload = lastPayload();
+    std::string_view payload = conn.lastPayload();
     // A row that starts with a digit has a leading number of 0 or more,
     // neither the end marker nor an error reply.
     bool plainRow = !payload.empty() && static_cast<unsigned char>(payload[0] - '0') <= 9;
     int leading = plainRow ? 0 : leadingNumber(payload);
-    if (leading == END_OF_DATA) break;
-    if (leading == REPLY_ERROR) {
+    if (leading == wire::kEndOfData) break;
+    if (leading == wire::kReplyError) {
       if (!failed) setErrorFromReply(payload);
       return -1;
     }
@@ -87,12 +80,12 @@ int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed) {
       } else if (QueryDataRow *row = storeRow(rows->arena(), width, values.data(), textBytes)) {
         rows->append(row);
       } else {
-        setError("%s", kOutOfMemory);
+        setError("%s", kOutOfMemoryText);
         failed = true;
       }
     }
-    if (msqlReadPacket(sock) <= 0) {
-      connectionLost(sock);
+    if (conn.readPacket() <= 0) {
+      endConnection(conn, EndReason::Lost);
       return -1;
     }
   }
@@ -103,68 +96,67 @@ int msqlReadRows(int sock, int width, RowList *rows, bool *replyConsumed) {
   return rows->count();
 }
 
-void freePendingResult() {
-  traceRowsFreed(lastRows);
-  traceRowsFreed(lastDescriptionRows);
-  pendingArena.clear();
-  lastRows = lastDescriptionRows = nullptr;
-  lastRowCount = lastColumnCount = 0;
-}
+namespace {
 
-}  // namespace msql
-
-using namespace msql;
-
-int msqlSendQuery(int sock, const char *text) {
+int sendQuery(Connection &conn, const char *text) {
   if (text == nullptr) text = "";
   msqlTrace(DEBUG_QUERY, "Query = \"%s\"\n", text);
   clearError();
-  currentSocket = sock;
-  if (sendRequest(sock, REQ_QUERY, {text}) != 0) return -1;
-  if (checkReply(sock) != 0) return -1;
-  StatusLine status = parseStatusLine(lastPayload());
+  if (sendRequest(conn, wire::REQ_QUERY, {text}) != 0) return -1;
+  if (checkReply(conn) != 0) return -1;
+  StatusLine status = parseStatusLine(conn.lastPayload());
   if (status.columns <= 0) return querySuccess(status.leading);
 
   // A result set follows: whatever an earlier query left is gone now.
-  freePendingResult();
+  PendingResult &pending = clientState().pending;
+  pending.clear();
   ResultArena arena;  // declared before the lists, which must go first
   RowList rows(&arena);
   bool replyConsumed = false;
-  if (msqlReadRows(sock, status.columns, &rows, &replyConsumed) < 0) {
-    if (!replyConsumed) drainSequence(sock);
+  if (readRows(conn, status.columns, &rows, &replyConsumed) < 0) {
+    if (!replyConsumed) drainSequence(conn);
     return -1;
   }
   RowList descriptions(&arena);
-  if (msqlReadRows(sock, 6, &descriptions) < 0) return -1;
-  lastRowCount = rows.count();
-  lastRows = rows.release();
-  lastColumnCount = descriptions.count();
-  lastDescriptionRows = descriptions.release();
-  pendingArena = std::move(arena);
-  return querySuccess(lastRowCount);
+  if (readRows(conn, kDescriptionWidth, &descriptions) < 0) return -1;
+  pending.rowCount = rows.count();
+  pending.rows = rows.release();
+  pending.columnCount = descriptions.count();
+  pending.descriptionRows = descriptions.release();
+  pending.arena = std::move(arena);
+  return querySuccess(pending.rowCount);
 }
 
-ResultHandle *msqlTakeResult() {
-  if (lastRows == nullptr && lastDescriptionRows == nullptr) return nullptr;
+ResultHandle *takeResult() {
+  PendingResult &pending = clientState().pending;
+  if (pending.empty()) return nullptr;
   ResultHandle *res = newResultHandle();
   if (res == nullptr) {
-    setError("%s", kOutOfMemory);
+    setError("%s", kOutOfMemoryText);
     return nullptr;
   }
   FieldListEntry *fields = nullptr;
-  if (!convertDescriptions(&pendingArena, lastDescriptionRows, &fields)) {
+  if (!convertDescriptions(&pending.arena, pending.descriptionRows, &fields)) {
     msqlReleaseResult(res);
-    setError("%s", kOutOfMemory);
+    setError("%s", kOutOfMemoryText);
     return nullptr;
   }
-  adoptArena(res, &pendingArena, true, true);
+  adoptArena(res, &pending.arena, true, true);
   res->fields = fields;
-  res->rows = res->rowCursor = lastRows;
-  res->numRows = lastRowCount;
+  res->rows = res->rowCursor = pending.rows;
+  res->numRows = pending.rowCount;
   res->fieldCursor = res->fields;
-  res->numFields = lastColumnCount;
-  traceRowsFreed(lastDescriptionRows);  // their memory goes with the arena
-  lastRows = lastDescriptionRows = nullptr;
-  lastRowCount = lastColumnCount = 0;
+  res->numFields = pending.columnCount;
+  traceRowsFreed(pending.descriptionRows);  // their memory goes with the arena
+  pending.forget();
   return res;
 }
+
+}  // namespace
+}  // namespace msql
+
+int msqlSendQuery(int sock, const char *text) {
+  return msql::sendQuery(msql::clientState().connections.find(sock), text);
+}
+
+ResultHandle *msqlTakeResult() { return msql::takeResult(); }

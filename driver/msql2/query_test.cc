@@ -6,8 +6,6 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
-
 using MsqlQueryTest = MsqlTest;
 
 using Values = std::vector<std::optional<std::string>>;
@@ -19,8 +17,6 @@ Values rowValues(char **values, int width) {
   return out;
 }
 
-FakeScript query(const FakeScript &reply) { return FakeScript{readPacket()} + reply; }
-
 TEST_F(MsqlQueryTest, ResultSetValuesSurviveExactly) {
   std::vector<FakeColumn> columns = {{"t", "a", 1, 4, true}, {"t", "b", 2, 10, false}};
   std::vector<FakeRow> rows = {
@@ -28,7 +24,7 @@ TEST_F(MsqlQueryTest, ResultSetValuesSurviveExactly) {
       {std::string(""), std::string("a:b")},
       {std::string("line1\nline2\n"), std::string("5:x-2:")},
   };
-  serve({loginScript() + query(resultSetReply(columns, rows))});
+  serve({loginScript() + queryScript(resultSetReply(columns, rows))});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "select a, b from t"), 3);
@@ -71,7 +67,7 @@ TEST_F(MsqlQueryTest, DescriptionFlagsLookAtAnUpperCaseYOnly) {
         sendPacket(rowPayload({std::string("t"), std::string("c"), std::string("3"),
                                std::string("4"), std::string(c.notNull), std::string(c.second)})));
   reply.push_back(endOfData());
-  serve({loginScript() + query(reply)});
+  serve({loginScript() + queryScript(reply)});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "q"), 0);
@@ -85,8 +81,8 @@ TEST_F(MsqlQueryTest, DescriptionFlagsLookAtAnUpperCaseYOnly) {
 }
 
 TEST_F(MsqlQueryTest, StatementsWithoutResultSetReturnTheLeadingNumber) {
-  serve({loginScript() + query({sendPacket("1\n")}) + query({sendPacket("7:0\n")}) +
-         query({sendPacket("4:\n")})});
+  serve({loginScript() + queryScript({sendPacket("1\n")}) + queryScript({sendPacket("7:0\n")}) +
+         queryScript({sendPacket("4:\n")})});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "insert"), 1);
@@ -99,7 +95,7 @@ TEST_F(MsqlQueryTest, StatementsWithoutResultSetReturnTheLeadingNumber) {
 
 TEST_F(MsqlQueryTest, EmptyResultSetStillCarriesItsColumns) {
   std::vector<FakeColumn> columns = {{"t", "a", 1, 4}, {"t", "b", 2, 10}};
-  serve({loginScript() + query(resultSetReply(columns, {}))});
+  serve({loginScript() + queryScript(resultSetReply(columns, {}))});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "select"), 0);
@@ -114,9 +110,9 @@ TEST_F(MsqlQueryTest, EmptyResultSetStillCarriesItsColumns) {
 
 TEST_F(MsqlQueryTest, SecondResultSetReplacesAnUntakenFirst) {
   std::vector<FakeColumn> one = {{"t", "a", 1, 4}};
-  serve({loginScript() + query(resultSetReply(one, {{std::string("first")}})) +
-         query(resultSetReply(one, {{std::string("second")}, {std::string("third")}})) +
-         query({sendPacket("1\n")}) + query({sendPacket("-1:bad\n")})});
+  serve({loginScript() + queryScript(resultSetReply(one, {{std::string("first")}})) +
+         queryScript(resultSetReply(one, {{std::string("second")}, {std::string("third")}})) +
+         queryScript({sendPacket("1\n")}) + queryScript({sendPacket("-1:bad\n")})});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "q1"), 1);
@@ -179,9 +175,9 @@ TEST_F(MsqlQueryTest, FailedRepliesLeaveNothingPending) {
   };
   std::vector<FakeColumn> one = {{"t", "a", 1, 4}};
   for (const Case &c : cases) {
-    FakeScript script =
-        loginScript() + query(resultSetReply(one, {{std::string("old")}})) + query(c.reply);
-    if (c.usable) script = script + query({sendPacket("1\n")});
+    FakeScript script = loginScript() + queryScript(resultSetReply(one, {{std::string("old")}})) +
+                        queryScript(c.reply);
+    if (c.usable) script = script + queryScript({sendPacket("1\n")});
     serve({script});
     int sock = open();
     ASSERT_GE(sock, 0);
@@ -210,7 +206,8 @@ TEST_F(MsqlQueryTest, RunningOutOfMemoryFailsTheQueryCleanly) {
   // Every allocation in turn: rows, value arrays, values, descriptions, then
   // the handle and field entries made when the result is taken.
   for (int failAt = 1; failAt <= 20; ++failAt) {
-    serve({loginScript() + query(resultSetReply(two, rows)) + query({sendPacket("1\n")})});
+    serve({loginScript() + queryScript(resultSetReply(two, rows)) +
+           queryScript({sendPacket("1\n")})});
     int sock = open();
     ASSERT_GE(sock, 0);
     failAllocationForTest(failAt);
@@ -235,7 +232,7 @@ TEST_F(MsqlQueryTest, RunningOutOfMemoryFailsTheQueryCleanly) {
 }
 
 TEST_F(MsqlQueryTest, OversizeQueryIsRefusedBeforeSending) {
-  serve({loginScript() + query({sendPacket("1\n")})});
+  serve({loginScript() + queryScript({sendPacket("1\n")})});
   int sock = open();
   ASSERT_GE(sock, 0);
   std::string text(MSQL_MAX_PAYLOAD, 's');
@@ -248,7 +245,7 @@ TEST_F(MsqlQueryTest, OversizeQueryIsRefusedBeforeSending) {
 TEST_F(MsqlQueryTest, TracesQueryAndMemory) {
   ::setenv("VOZEVEZ_DEBUG", "msql_query:msql_malloc", 1);
   std::vector<FakeColumn> one = {{"t", "a", 1, 4}};
-  serve({loginScript() + query(resultSetReply(one, {{std::string("v")}}))});
+  serve({loginScript() + queryScript(resultSetReply(one, {{std::string("v")}}))});
   ::testing::internal::CaptureStdout();
   int sock = open();
   ASSERT_GE(sock, 0);

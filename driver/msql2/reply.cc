@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "msql.h"
+#include "msql_wire.h"
 
 namespace msql {
 
@@ -57,7 +58,7 @@ std::string errorTextOf(std::string_view reply) {
 Greeting parseGreeting(std::string_view payload) {
   std::string_view text = replyText(payload);
   Greeting greeting;
-  if (leadingNumber(text) == REPLY_ERROR) {
+  if (leadingNumber(text) == wire::kReplyError) {
     greeting.kind = Greeting::Kind::ErrorReply;
     return greeting;
   }
@@ -78,7 +79,7 @@ Greeting parseGreeting(std::string_view payload) {
 
 std::string versionTextOf(std::string_view version) {
   if (!version.empty() && version.back() == '\n') version.remove_suffix(1);
-  return std::string(version.substr(0, 79));
+  return std::string(version.substr(0, kVersionTextLimit));
 }
 
 StatusLine parseStatusLine(std::string_view payload) {

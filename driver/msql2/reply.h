@@ -21,7 +21,7 @@ int64_t scanNumber(std::string_view text, size_t *end = nullptr);
 int leadingNumber(std::string_view reply);
 
 // The message of an error reply: the text after the first colon, cut to
-// 159 characters, without one trailing newline; "Unknown MSQL error" when
+// MSQL_ERROR_TEXT_SIZE - 1 characters, without one trailing newline; "Unknown MSQL error" when
 // the reply has no colon.
 std::string errorTextOf(std::string_view reply);
 
@@ -33,8 +33,11 @@ struct Greeting {
 };
 Greeting parseGreeting(std::string_view payload);
 
+// The longest version text kept, without its NUL.
+constexpr size_t kVersionTextLimit = 79;
+
 // The stored form of a greeting's version text: one trailing newline
-// removed, cut to 79 characters.
+// removed, cut to kVersionTextLimit characters.
 std::string versionTextOf(std::string_view version);
 
 struct StatusLine {

@@ -5,32 +5,27 @@
 
 namespace msql {
 
-void connectionLost(int sock) {
-  abandonSocket(sock);
-  setError("MSQL server has gone away");
-}
-
-int sendRequest(int sock, int code, std::initializer_list<std::string_view> args) {
-  long length = formatRequest(payloadArea(), MSQL_MAX_PAYLOAD, code, args);
+int sendRequest(Connection &conn, int code, std::initializer_list<std::string_view> args) {
+  long length = formatRequest(clientState().payloadArea(), wire::kMaxPayload, code, args);
   if (length < 0) {
     // Refused before anything is sent: the connection stays usable.
     setError("Request too large (more than %d bytes)", MSQL_MAX_PAYLOAD);
     return -1;
   }
-  if (msqlWritePacket(sock, static_cast<size_t>(length)) != 0) {
-    connectionLost(sock);
+  if (conn.writePacket(static_cast<size_t>(length)) != 0) {
+    endConnection(conn, EndReason::Lost);
     return -1;
   }
   return 0;
 }
 
-int checkReply(int sock) {
-  if (msqlReadPacket(sock) <= 0) {
-    connectionLost(sock);
+int checkReply(Connection &conn) {
+  if (conn.readPacket() <= 0) {
+    endConnection(conn, EndReason::Lost);
     return -1;
   }
-  if (leadingNumber(lastPayload()) == REPLY_ERROR) {
-    setErrorFromReply(lastPayload());
+  if (leadingNumber(conn.lastPayload()) == wire::kReplyError) {
+    setErrorFromReply(conn.lastPayload());
     return -1;
   }
   return 0;

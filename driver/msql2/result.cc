@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "client_state.h"
 #include "msql_internal.h"
 #include "profile.h"
 #include "reply.h"
@@ -18,13 +19,14 @@ namespace msql {
 
 namespace {
 
-int allocationsUntilFailure;  // 0: never fail
-
 unsigned long addressOf(const void *p) {
   return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p));
 }
 
-bool allocationFails() { return allocationsUntilFailure > 0 && --allocationsUntilFailure == 0; }
+bool allocationFails() {
+  int &untilFailure = clientState().allocationsUntilFailure;
+  return untilFailure > kNeverFail && --untilFailure == 0;
+}
 
 // What the library allocates behind a handle: the handle first, so that
 // the two addresses are one.
@@ -39,8 +41,6 @@ static_assert(std::is_standard_layout_v<ResultStorage>);
 ResultStorage *storageOf(ResultHandle *res) { return reinterpret_cast<ResultStorage *>(res); }
 
 }  // namespace
-
-void failAllocationForTest(int n) { allocationsUntilFailure = n; }
 
 void *allocRecord(size_t size) {
   if (allocationFails()) return nullptr;
@@ -230,12 +230,15 @@ bool convertDescriptions(ResultArena *arena, const QueryDataRow *rows, FieldList
   return true;
 }
 
+// The table the client's own column descriptions name.
+constexpr char kCatalogTableName[] = "mSQL Catalog";
+
 FieldListEntry *newCatalogField(const char *name) {
   FieldListEntry *field = newField();
   if (field == nullptr) return nullptr;
-  field->table = copyText("mSQL Catalog");
+  field->table = copyText(kCatalogTableName);
   field->name = copyText(name);
-  field->type = 2;
+  field->type = wire::kCharType;
   field->length = profile::kCatalogColumnLength;
   if (field->table == nullptr || field->name == nullptr) {
     freeFieldList(field);

@@ -7,8 +7,6 @@
 namespace msql {
 namespace {
 
-using namespace kelpo::testing;
-
 using MsqlStorageTest = MsqlTest;
 
 // The bytes of a whole reply, as a server would stream them.
@@ -90,7 +88,7 @@ TEST_F(MsqlStorageTest, LargeResultsSpanManyBlocks) {
   }
   rows.insert(rows.begin() + 3, FakeRow{std::string(32000, 'x')});  // more than a small block
   rows.push_back({std::string(32000, 'y')});
-  serve({loginScript() + FakeScript{readPacket()} + resultSetReply(columns, rows)});
+  serve({loginScript() + queryScript(resultSetReply(columns, rows))});
   int sock = open();
   ASSERT_GE(sock, 0);
   EXPECT_EQ(msqlSendQuery(sock, "select v"), static_cast<int>(rows.size()));

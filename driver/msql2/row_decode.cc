@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "msql.h"
+#include "msql_wire.h"
 #include "reply.h"
 
 namespace msql {
@@ -48,7 +49,7 @@ RowError splitRow(std::string_view payload, int width, RowValue *values, size_t 
       if (colon == nullptr) return RowError::MissingColon;
     }
     const char *start = colon + 1;
-    if (length == NULL_VALUE_LENGTH) {
+    if (length == wire::kNullValueLength) {
       values[i] = RowValue{nullptr, 0, true};
       at = start;
       continue;
