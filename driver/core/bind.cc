@@ -6,6 +6,8 @@
 #include "trace.h"
 #include "type_map.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 constexpr SQLSMALLINT kCharAlias = 16;  // taken like SQL_C_CHAR
@@ -110,3 +112,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLIN
   msqlFieldSeek(stmt->result, 0);
   return succeed("SQLBindCol");
 }
+
+}  // namespace kelpo::driver

@@ -5,6 +5,8 @@
 #include "convert.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 constexpr SQLSMALLINT kCharAlias = 16;
@@ -87,3 +89,5 @@ void storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType, S
   else
     convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
 }
+
+}  // namespace kelpo::driver

@@ -15,6 +15,8 @@
 #include "records.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 // Shown in place of a password: the trace never carries one.
@@ -211,3 +213,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC hdbc) {
   dbc->msqlSocket = -1;
   return succeed("SQLDisconnect");
 }
+
+}  // namespace kelpo::driver

@@ -9,6 +9,8 @@
 #include "trace.h"
 #include "type_map.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 // Extra attribute codes that some applications ask for; they get an empty text.
@@ -218,3 +220,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
   msqlFieldSeek(stmt->result, 0);
   return succeed("SQLColAttributes");
 }
+
+}  // namespace kelpo::driver

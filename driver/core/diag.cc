@@ -4,6 +4,8 @@
 
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 void storeState(char *buffer, const char *sqlState) {
@@ -75,3 +77,5 @@ KELPO_DIAG_FOR(ENV)
 KELPO_DIAG_FOR(DBC)
 KELPO_DIAG_FOR(STMT)
 #undef KELPO_DIAG_FOR
+
+}  // namespace kelpo::driver

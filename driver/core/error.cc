@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "diag.h"
+#include "driver_profile.h"
 #include "export.h"
 #include "records.h"
 #include "trace.h"
 
-#ifndef KELPO_DRIVER_NAME
-#define KELPO_DRIVER_NAME "mSQL 2.x"
-#endif
+namespace kelpo::driver {
 
 namespace {
 
@@ -123,3 +122,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLError(SQLHENV henv, SQLHDBC hdbc, S
   if (source.detail != nullptr) source.detail[0] = '\0';
   return succeed("SQLError");
 }
+
+}  // namespace kelpo::driver

@@ -4,11 +4,14 @@
 #include <new>
 
 #include "diag.h"
+#include "driver_profile.h"
 #include "export.h"
 #include "param_values.h"
 #include "statement_calls.h"
 #include "template.h"
 #include "trace.h"
+
+namespace kelpo::driver {
 
 namespace {
 
@@ -16,14 +19,10 @@ namespace {
 // room for those three characters.
 constexpr size_t kMaxQueryText = std::min<size_t>(kQueryBufferSize - 1, MSQL_MAX_PAYLOAD - 3);
 
-#ifdef KELPO_MSQL1
-bool querySucceeded(STMT *, int reply) { return reply == 0; }  // the 1.x call keeps no count
-#else
 bool querySucceeded(STMT *stmt, int reply) {
-  stmt->rowCount = reply;
-  return reply >= 0;
+  if (profile::kQueryReturnsCount) stmt->rowCount = reply;  // a failure's answer included
+  return profile::querySucceeded(reply);
 }
-#endif
 
 }  // namespace
 
@@ -95,3 +94,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT hstmt, SQLCHAR 
   TracePrintf(kTraceReturn, "[SQLExecute] SQL_SUCCESS");
   return SQL_SUCCESS;
 }
+
+}  // namespace kelpo::driver

@@ -8,6 +8,8 @@
 #include "records.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 const char *freeOptionName(SQLUSMALLINT option) {
@@ -180,3 +182,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeEnv(SQLHENV henv) {
   std::free(env);
   return succeed("SQLFreeEnv");
 }
+
+}  // namespace kelpo::driver

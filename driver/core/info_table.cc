@@ -1,8 +1,9 @@
 #include "info_table.h"
 
-#ifndef KELPO_DRIVER_FILE
-#define KELPO_DRIVER_FILE "libkelpodr2.so"
-#endif
+#include "driver_profile.h"
+#include "kelpo_version.h"
+
+namespace kelpo::driver {
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 // user limits are the driver's own fields.
 constexpr InfoAnswer kAnswers[] = {
     TEXT(SQL_DRIVER_NAME, KELPO_DRIVER_FILE),
-    TEXT(SQL_DRIVER_VER, "01.00.0005"),
+    TEXT(SQL_DRIVER_VER, KELPO_DRIVER_VER_TEXT),
     TEXT(SQL_ODBC_VER, "02.00"),
     TEXT(SQL_DRIVER_ODBC_VER, "02.00"),
     TEXT(SQL_DBMS_NAME, "mSQL"),
@@ -113,3 +114,5 @@ const InfoAnswer *findInfoAnswer(SQLUSMALLINT type) {
     if (answer.type == type) return &answer;
   return nullptr;
 }
+
+}  // namespace kelpo::driver

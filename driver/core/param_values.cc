@@ -6,6 +6,8 @@
 
 #include "param_text.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 constexpr SQLSMALLINT kCharAlias = 16;
@@ -140,3 +142,5 @@ bool writeParamValue(const STMT &stmt, int n, char conversion, char open, QueryW
     default: return writeBoundInteger(stmt, slot, open, out);
   }
 }
+
+}  // namespace kelpo::driver

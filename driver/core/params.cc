@@ -7,6 +7,8 @@
 #include "template.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 constexpr SQLSMALLINT kCharAlias = 16;  // taken like SQL_C_CHAR
@@ -238,3 +240,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT hstmt, SQLUS
               static_cast<unsigned long>(kParamSize));
   return succeed("SQLDescribeParam");
 }
+
+}  // namespace kelpo::driver

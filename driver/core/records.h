@@ -16,6 +16,8 @@
 
 #include "msql.h"
 
+namespace kelpo::driver {
+
 constexpr int kQueryBufferSize = 65536;
 constexpr int kMaxParams = 16;
 constexpr int kMaxColumns = 64;
@@ -56,9 +58,7 @@ struct STMT {
   char *msqlErrorText;   // the owning connection's detail text
   ResultHandle *result;  // owned; null when none
   char **currentRow;     // values of the row last fetched
-#ifndef KELPO_MSQL1
-  int32_t rowCount;  // what the query call returned (1.x returns no count)
-#endif
+  int32_t rowCount;      // what the query call returned; stays 0 where it returns no count
 
   int32_t colSqlType[kMaxColumns];
   int32_t colCType[kMaxColumns];
@@ -90,3 +90,5 @@ struct STMT {
 static_assert(std::is_trivially_copyable_v<ENV> && std::is_trivially_copyable_v<DBC> &&
                   std::is_trivially_copyable_v<STMT>,
               "handle records are calloc'd and freed with free");
+
+}  // namespace kelpo::driver
