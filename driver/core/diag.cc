@@ -9,8 +9,8 @@ namespace kelpo::driver {
 namespace {
 
 void storeState(char *buffer, const char *sqlState) {
-  std::memcpy(buffer, sqlState, 5);
-  buffer[5] = '\0';
+  std::memcpy(buffer, sqlState, kSqlStateSize - 1);
+  buffer[kSqlStateSize - 1] = '\0';
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace kelpo::driver {
 constexpr int kQueryBufferSize = 65536;
 constexpr int kMaxParams = 16;
 constexpr int kMaxColumns = 64;
+constexpr int kSqlStateSize = 6;      // five characters and a NUL
 constexpr int kCursorNameSize = 32;   // 31 characters and a NUL
 constexpr int kDetailTextSize = 256;  // copy of the client library's error text
 constexpr int kServerVersionSize = 80;
@@ -28,16 +29,16 @@ constexpr int kServerVersionSize = 80;
 struct STMT;
 
 struct ENV {
-  char sqlState[6];      // the one SQLSTATE buffer of the environment
-  const char *errorMsg;  // pending message, null when none
+  char sqlState[kSqlStateSize];  // the one SQLSTATE buffer of the environment
+  const char *errorMsg;          // pending message, null when none
   int32_t connectionCount;
   char queryBuffer[kQueryBufferSize];  // SQLExecute expands templates here
 };
 
 struct DBC {
   int32_t connected;
-  int32_t statementCount;
-  char *sqlState;  // the owning environment's buffer
+  int32_t statementCount;  // may fall below 0: see closeStatement in handles.cc
+  char *sqlState;          // the owning environment's buffer
   const char *errorMsg;
   ENV *env;
   int32_t msqlSocket;  // -1 while no server connection is open
