@@ -31,7 +31,8 @@ constexpr bool kQueryReturnsCount = true;
 // servers (where 3 is unknown).
 constexpr int kRealFieldType = msql::wire::realType(kProtocolLevel);
 
-// What a query call's answer says: success, and whether it is a row count.
+// Whether a query call's answer means success: a count of 0 or more, or
+// exactly 0 where the call answers no count.
 constexpr bool querySucceeded(int reply) { return kQueryReturnsCount ? reply >= 0 : reply == 0; }
 
 }  // namespace kelpo::driver::profile

@@ -29,8 +29,9 @@ bool TraceWanted(char marker);
 
 }  // namespace kelpo::driver
 
-// Exported for tools and tests: the level (0, 1 or 2; -1 for any other) and
-// the name in brackets (-1 for a null or empty one).
+// Exported for tools and tests. TraceSetLevel takes 0, 1 or 2 and
+// TraceSetDriverName a name that is not empty; each answers 0, or -1 when it
+// refuses the value and keeps the old one.
 extern "C" {
 KELPO_EXPORT int TraceSetLevel(int level);
 KELPO_EXPORT int TraceSetDriverName(const char *name);
