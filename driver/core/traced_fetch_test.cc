@@ -23,14 +23,18 @@ using kelpo::testing::FakeScript;
 using kelpo::testing::resultSetReply;
 
 constexpr int kColumns = 8;
+constexpr int kInt = msql::wire::kIntType;
+constexpr int kChar = msql::wire::kCharType;
+constexpr int kReal = msql::wire::kRealTypeLevel2;
 
 // Each column is bound to a different C type (the last one stays unbound).
 // The rows bring NULLs, numbers with and without trailing text, texts with no
 // number in them and values wider than their buffers.
 FakeScript mixedReply() {
   return resultSetReply(
-      {column("id", 1, 4, true), column("name", 2, 10), column("score", 4, 8), column("code", 2, 6),
-       column("amount", 4, 8), column("count", 1, 4), column("tail", 1, 4), column("note", 2, 20)},
+      {column("id", kInt, 4, true), column("name", kChar, 10), column("score", kReal, 8),
+       column("code", kChar, 6), column("amount", kReal, 8), column("count", kInt, 4),
+       column("tail", kInt, 4), column("note", kChar, 20)},
       {FakeRow{"42", "O'Neil", "1.5e3", "AB", "2.25", "-2147483648", "7", "x"},
        FakeRow{std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                std::nullopt, std::nullopt},
