@@ -2,8 +2,8 @@
 
 #include "connect_values.h"
 #include "driver_profile.h"
-#include "records.h"
 #include "kelpo_version.h"
+#include "records.h"
 
 namespace kelpo::driver {
 
