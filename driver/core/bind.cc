@@ -1,14 +1,17 @@
-// SQLBindCol: ties an application buffer to a result column until the next
-// execution of the statement.
+// SQLBindCol: ties an application buffer to a result column. The binding
+// stays through later executions and closes of the statement, until the
+// column is bound again, SQLFreeStmt with SQL_UNBIND forgets every binding,
+// or the statement is dropped.
+#include "c_type_codes.h"
 #include "column_lookup.h"
 #include "diag.h"
 #include "export.h"
 #include "trace.h"
 #include "type_map.h"
 
-namespace {
+namespace kelpo::driver {
 
-constexpr SQLSMALLINT kCharAlias = 16;  // taken like SQL_C_CHAR
+namespace {
 
 const char *sqlTypeWord(int sqlType) {
   switch (sqlType) {
@@ -79,7 +82,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLIN
       stmt->colValueMax[slot] = 4;
       break;
     case SQL_C_CHAR:
-    case kCharAlias:
+    case kCharAliasCType:
       TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_CHAR");
       needed = textLengthFor(type, field->length);
       break;
@@ -110,3 +113,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLIN
   msqlFieldSeek(stmt->result, 0);
   return succeed("SQLBindCol");
 }
+
+}  // namespace kelpo::driver

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace kelpo::driver {
+
 CallerText callerText(const SQLCHAR *text, SQLSMALLINT length) {
   CallerText result;
   if (text == nullptr) return result;
@@ -19,3 +21,5 @@ CallerText callerText(const SQLCHAR *text, SQLSMALLINT length) {
   }
   return result;
 }
+
+}  // namespace kelpo::driver

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace kelpo::driver {
+
 struct CallerText {
   bool given = false;       // pointer not null
   bool validLength = true;  // false for a negative length other than SQL_NTS
@@ -14,3 +16,5 @@ struct CallerText {
 
 // Reads no further than the length; stops at a NUL inside it.
 CallerText callerText(const SQLCHAR *text, SQLSMALLINT length);
+
+}  // namespace kelpo::driver

@@ -1,5 +1,7 @@
 #include "column_lookup.h"
 
+namespace kelpo::driver {
+
 ColumnLookup findColumn(ResultHandle *result, unsigned icol, unsigned limit,
                         FieldListEntry **field) {
   msqlFieldSeek(result, 0);
@@ -16,3 +18,5 @@ ColumnLookup findColumn(ResultHandle *result, unsigned icol, unsigned limit,
   *field = entry;
   return ColumnLookup::Found;
 }
+
+}  // namespace kelpo::driver

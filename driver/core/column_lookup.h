@@ -3,6 +3,8 @@
 
 #include "records.h"
 
+namespace kelpo::driver {
+
 enum class ColumnLookup { Found, BadNumber, NotAvailable };
 
 // Column icol (from 1) of the result: BadNumber when icol is 0, above
@@ -11,3 +13,5 @@ enum class ColumnLookup { Found, BadNumber, NotAvailable };
 // description.
 ColumnLookup findColumn(ResultHandle *result, unsigned icol, unsigned limit,
                         FieldListEntry **field);
+
+}  // namespace kelpo::driver

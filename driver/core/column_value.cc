@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "c_type_codes.h"
 #include "convert.h"
 #include "trace.h"
 
-namespace {
+namespace kelpo::driver {
 
-constexpr SQLSMALLINT kCharAlias = 16;
+namespace {
 
 // An SQL NULL: the length cell says so and the target gets an empty value.
 void writeNull(SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLEN cbValueMax,
@@ -29,7 +30,7 @@ void writeNull(SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLE
       break;
     case SQL_C_DOUBLE: std::memset(rgbValue, 0, 8); break;
     case SQL_C_CHAR:
-    case kCharAlias:
+    case kCharAliasCType:
       if (cbValueMax > 0) static_cast<char *>(rgbValue)[0] = '\0';
       TracePrintf(kTraceDetail, "           (SQL_C_(DB)CHAR)");
       break;
@@ -44,7 +45,7 @@ void convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLL
   SQLLEN length = SQL_NULL_DATA;
   switch (fCType) {
     case SQL_C_CHAR:
-    case kCharAlias:
+    case kCharAliasCType:
       length =
           rgbValue != nullptr ? textToChar(text, static_cast<char *>(rgbValue), cbValueMax) : 0;
       break;
@@ -87,3 +88,5 @@ void storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType, S
   else
     convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
 }
+
+}  // namespace kelpo::driver

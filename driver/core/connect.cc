@@ -15,6 +15,8 @@
 #include "records.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 // Shown in place of a password: the trace never carries one.
@@ -126,6 +128,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR *szDS
   TracePrintf(kTraceArg, "             szDSN     = $%08lX", tracePointer(szDSN));
   TracePrintf(kTraceArg, "             cbDSN     = %5d", cbDSN);
   TracePrintf(kTraceArg, "             szUID     = $%08lX", tracePointer(szUID));
+  // Labelled szUID on purpose: the trace has always shown cbUID so.
   TracePrintf(kTraceArg, "             szUID     = %5d", cbUID);
   TracePrintf(kTraceArg, "             szAuthStr = $%08lX", tracePointer(szAuthStr));
   TracePrintf(kTraceArg, "             cbAuthStr = %5d", cbAuthStr);
@@ -211,3 +214,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC hdbc) {
   dbc->msqlSocket = -1;
   return succeed("SQLDisconnect");
 }
+
+}  // namespace kelpo::driver

@@ -8,6 +8,8 @@
 #include "connection_string.h"
 #include "dsn.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 void checkLimits(const ConnectValues &values) {
@@ -27,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (piece.empty() || piece.find(';') != std::string::npos) std::abort();
   return 0;
 }
+
+}  // namespace kelpo::driver

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelpo::driver {
+
 constexpr size_t kUserLimit = 31;
 constexpr size_t kDatabaseLimit = 63;
 constexpr size_t kHostLimit = 63;
@@ -21,3 +23,5 @@ struct ConnectValues {
 inline std::string cutTo(std::string_view text, size_t limit) {
   return std::string(text.substr(0, limit));
 }
+
+}  // namespace kelpo::driver

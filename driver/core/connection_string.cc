@@ -1,5 +1,7 @@
 #include "connection_string.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 // The value of a piece: after the first "=" and the blanks behind it.
@@ -74,3 +76,5 @@ ConnectionString parseConnectionString(std::string_view text) {
   }
   return result;
 }
+
+}  // namespace kelpo::driver

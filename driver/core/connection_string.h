@@ -8,6 +8,8 @@
 
 #include "connect_values.h"
 
+namespace kelpo::driver {
+
 struct ConnectionString {
   ConnectValues values;
   std::vector<std::string> unknownPieces;  // ignored, in order
@@ -18,3 +20,5 @@ struct ConnectionString {
 // follow the first "=" and end at a blank. A later piece replaces what an
 // earlier one of the same keyword set.
 ConnectionString parseConnectionString(std::string_view text);
+
+}  // namespace kelpo::driver

@@ -7,6 +7,9 @@
 
 namespace {
 
+using kelpo::driver::ConnectionString;
+using kelpo::driver::parseConnectionString;
+
 struct ConnectionStringCase {
   std::string text;
   std::string database, host, user, password;

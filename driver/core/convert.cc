@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+namespace kelpo::driver {
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -136,3 +138,5 @@ int32_t textToInteger(const char *text) {
 bool textToFloat(const char *text, float *value) { return parseNumber(text, value); }
 
 bool textToDouble(const char *text, double *value) { return parseNumber(text, value); }
+
+}  // namespace kelpo::driver

@@ -6,6 +6,8 @@
 
 #include "records.h"
 
+namespace kelpo::driver {
+
 // Copies at most `max` bytes of `text` into `target` and fills the rest of
 // the `max` bytes with zeros; a text of `max` characters or more is cut and
 // left without a terminator. Returns the number of characters copied; a
@@ -21,3 +23,5 @@ int32_t textToInteger(const char *text);
 // no number.
 bool textToFloat(const char *text, float *value);
 bool textToDouble(const char *text, double *value);
+
+}  // namespace kelpo::driver

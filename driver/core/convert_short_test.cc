@@ -13,6 +13,9 @@
 
 namespace {
 
+using kelpo::driver::textToDouble;
+using kelpo::driver::textToFloat;
+
 // The general parser alone: white space, one sign, then from_chars.
 template <typename Number>
 bool generalParse(const char *text, Number *value) {

@@ -7,6 +7,11 @@
 
 namespace {
 
+using kelpo::driver::textToChar;
+using kelpo::driver::textToDouble;
+using kelpo::driver::textToFloat;
+using kelpo::driver::textToInteger;
+
 TEST(Convert, TextToInteger) {
   struct Case {
     const char *text;

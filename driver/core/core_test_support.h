@@ -82,8 +82,8 @@ class CoreTest : public ::testing::Test {
     statements_.erase(std::find(statements_.begin(), statements_.end(), stmt));
   }
 
-  ENV *env() { return static_cast<ENV *>(henv_); }
-  DBC *dbc() { return static_cast<DBC *>(hdbc_); }
+  driver::ENV *env() { return static_cast<driver::ENV *>(henv_); }
+  driver::DBC *dbc() { return static_cast<driver::DBC *>(hdbc_); }
   Diagnostic dbcError() { return readError(nullptr, hdbc_, nullptr); }
 
   SQLHENV henv_ = nullptr;

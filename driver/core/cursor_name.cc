@@ -5,6 +5,8 @@
 #include "export.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -63,3 +65,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetCursorName(SQLHSTMT hstmt, SQLCH
                     "[SQLGetCursorName] cursor name was truncated");
   return succeed("SQLGetCursorName");
 }
+
+}  // namespace kelpo::driver

@@ -9,6 +9,7 @@ using kelpo::core_testing::CoreTest;
 using kelpo::core_testing::readError;
 using kelpo::core_testing::sqlText;
 using kelpo::core_testing::traceLines;
+using kelpo::driver::STMT;
 
 using CursorNameTest = CoreTest;
 

@@ -9,11 +9,24 @@
 #include "trace.h"
 #include "type_map.h"
 
+namespace kelpo::driver {
+
 namespace {
 
-// Extra attribute codes that some applications ask for; they get an empty text.
-constexpr SQLUSMALLINT kEmptyTextAttributes[] = {
-    SQL_COLUMN_TABLE_NAME, SQL_COLUMN_OWNER_NAME, SQL_COLUMN_QUALIFIER_NAME, 19, 20, 1250};
+// Attribute codes that sql.h and sqlext.h leave unnamed but applications
+// ask for (sqlpeek's attribute table names them the same way).
+constexpr SQLUSMALLINT kColumnSchemaName = 19;
+constexpr SQLUSMALLINT kColumnCatalogName = 20;
+constexpr SQLUSMALLINT kColumnDistinctType = 1250;
+
+// Attributes the driver knows nothing about; they get an empty text.
+constexpr SQLUSMALLINT kEmptyTextAttributes[] = {SQL_COLUMN_TABLE_NAME,     SQL_COLUMN_OWNER_NAME,
+                                                 SQL_COLUMN_QUALIFIER_NAME, kColumnSchemaName,
+                                                 kColumnCatalogName,        kColumnDistinctType};
+
+// SQLDescribeCol and SQLColAttributes take any column number the result
+// has, beyond the kMaxColumns that can be bound.
+constexpr unsigned kAnyColumnNumber = 0xFFFF;
 
 bool isEmptyTextAttribute(SQLUSMALLINT code) {
   for (SQLUSMALLINT c : kEmptyTextAttributes)
@@ -108,7 +121,7 @@ SQLDescribeCol(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLCHAR *szColName, SQLSMALLIN
   if (stmt->queryTemplate == nullptr || stmt->result == nullptr)
     return failWith(stmt, "SQLDescribeCol", "S1010", "[SQLDescribeCol] no prepared statement");
   FieldListEntry *field = nullptr;
-  ColumnLookup lookup = findColumn(stmt->result, icol, 0xFFFF, &field);
+  ColumnLookup lookup = findColumn(stmt->result, icol, kAnyColumnNumber, &field);
   if (lookup != ColumnLookup::Found)
     return lookupFailure(stmt, lookup, "SQLDescribeCol", "[SQLDescribeCol] invalid column number",
                          "[SQLDescribeCol] column not available");
@@ -170,7 +183,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
   if (stmt->queryTemplate == nullptr || stmt->result == nullptr)
     return failWith(stmt, "SQLColAttributes", "S1010", "[SQLColAttributes] no prepared statement");
   FieldListEntry *field = nullptr;
-  ColumnLookup lookup = findColumn(stmt->result, icol, 0xFFFF, &field);
+  ColumnLookup lookup = findColumn(stmt->result, icol, kAnyColumnNumber, &field);
   if (lookup != ColumnLookup::Found)
     return lookupFailure(stmt, lookup, "SQLColAttributes",
                          "[SQLColAttributes] invalid column number",
@@ -202,6 +215,8 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
   }
 
   if (TraceWanted(kTraceValue)) {
+    // These four formats end in "\n" on purpose: each value line is followed
+    // by an empty line in the trace, as it always has been.
     // For a numeric attribute rgbDesc was not written: show no more of it
     // than the caller said it holds.
     size_t shown =
@@ -218,3 +233,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
   msqlFieldSeek(stmt->result, 0);
   return succeed("SQLColAttributes");
 }
+
+}  // namespace kelpo::driver

@@ -4,11 +4,13 @@
 
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 void storeState(char *buffer, const char *sqlState) {
-  std::memcpy(buffer, sqlState, 5);
-  buffer[5] = '\0';
+  std::memcpy(buffer, sqlState, kSqlStateSize - 1);
+  buffer[kSqlStateSize - 1] = '\0';
 }
 
 }  // namespace
@@ -75,3 +77,5 @@ KELPO_DIAG_FOR(ENV)
 KELPO_DIAG_FOR(DBC)
 KELPO_DIAG_FOR(STMT)
 #undef KELPO_DIAG_FOR
+
+}  // namespace kelpo::driver

@@ -7,6 +7,8 @@
 
 #include "records.h"
 
+namespace kelpo::driver {
+
 void recordError(ENV *env, const char *sqlState, const char *message);
 void recordError(DBC *dbc, const char *sqlState, const char *message);
 void recordError(STMT *stmt, const char *sqlState, const char *message);
@@ -33,3 +35,5 @@ SQLRETURN warnWith(Handle *handle, const char *function, const char *sqlState, c
 
 // "<" "[fn] SQL_SUCCESS"; returns SQL_SUCCESS.
 SQLRETURN succeed(const char *function);
+
+}  // namespace kelpo::driver

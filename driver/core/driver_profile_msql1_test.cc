@@ -1,6 +1,6 @@
-// Where the driver for mSQL 1.x servers differs from the 2.x driver: its
-// name in traces and messages, the row count, the real type's code and what
-// a query call's result means.
+// Where the driver for mSQL 1.x servers differs from the 2.x driver (the
+// values of driver_profile.h): its name in traces and messages, the row
+// count, the real type's code and what a query call's result means.
 #include <regex>
 #include <string>
 #include <vector>

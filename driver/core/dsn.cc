@@ -1,5 +1,7 @@
 #include "dsn.h"
 
+namespace kelpo::driver {
+
 ConnectValues splitDataSourceName(std::string_view name) {
   ConnectValues values;
   std::string_view rest = name;
@@ -15,3 +17,5 @@ ConnectValues splitDataSourceName(std::string_view name) {
   }
   return values;
 }
+
+}  // namespace kelpo::driver

@@ -6,6 +6,9 @@
 
 namespace {
 
+using kelpo::driver::ConnectValues;
+using kelpo::driver::splitDataSourceName;
+
 struct DsnCase {
   std::string name;
   std::string user, database, host;

@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "diag.h"
+#include "driver_profile.h"
 #include "export.h"
 #include "records.h"
 #include "trace.h"
 
-#ifndef KELPO_DRIVER_NAME
-#define KELPO_DRIVER_NAME "mSQL 2.x"
-#endif
+namespace kelpo::driver {
 
 namespace {
 
@@ -102,8 +101,8 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLError(SQLHENV henv, SQLHDBC hdbc, S
 
   if (source.message == nullptr) {
     if (source.detail != nullptr) source.detail[0] = '\0';
-    std::memcpy(source.sqlState, "00000", 6);
-    if (szSqlState != nullptr) std::memcpy(szSqlState, source.sqlState, 6);
+    std::memcpy(source.sqlState, "00000", kSqlStateSize);
+    if (szSqlState != nullptr) std::memcpy(szSqlState, source.sqlState, kSqlStateSize);
     if (pfNativeError != nullptr) *pfNativeError = 0;
     if (szErrorMsg != nullptr && cbErrorMsgMax > 0) {
       szErrorMsg[0] = '\0';
@@ -113,7 +112,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLError(SQLHENV henv, SQLHDBC hdbc, S
     return SQL_NO_DATA_FOUND;
   }
 
-  if (szSqlState != nullptr) std::memcpy(szSqlState, source.sqlState, 6);
+  if (szSqlState != nullptr) std::memcpy(szSqlState, source.sqlState, kSqlStateSize);
   if (pfNativeError != nullptr) *pfNativeError = nativeErrorOf(source.sqlState);
   // A negative or zero buffer length stores no message and no length.
   if (szErrorMsg != nullptr && cbErrorMsgMax > 0) {
@@ -123,3 +122,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLError(SQLHENV henv, SQLHDBC hdbc, S
   if (source.detail != nullptr) source.detail[0] = '\0';
   return succeed("SQLError");
 }
+
+}  // namespace kelpo::driver

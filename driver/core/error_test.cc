@@ -8,6 +8,7 @@ namespace {
 
 using kelpo::core_testing::CoreTest;
 using kelpo::core_testing::readError;
+using kelpo::driver::STMT;
 
 constexpr const char kServerMessage[] = "[SQLConnect] can't connect to server";
 

@@ -3,27 +3,31 @@
 #include <algorithm>
 #include <new>
 
+#include "constant_text.h"
 #include "diag.h"
+#include "driver_profile.h"
 #include "export.h"
+#include "msql_wire.h"
 #include "param_values.h"
 #include "statement_calls.h"
 #include "template.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 // A query travels as "3:<text>\n" in one packet, so its text must leave
 // room for those three characters.
-constexpr size_t kMaxQueryText = std::min<size_t>(kQueryBufferSize - 1, MSQL_MAX_PAYLOAD - 3);
+constexpr size_t kMaxQueryText =
+    std::min<size_t>(kQueryBufferSize - 1, msql::wire::kMaxPayload - 3);
+constexpr auto kQueryTooLong =
+    textWithNumber<kMaxQueryText>("[SQLExecute] query too long (more than ", " characters)");
 
-#ifdef KELPO_MSQL1
-bool querySucceeded(STMT *, int reply) { return reply == 0; }  // the 1.x call keeps no count
-#else
 bool querySucceeded(STMT *stmt, int reply) {
-  stmt->rowCount = reply;
-  return reply >= 0;
+  if (profile::kQueryReturnsCount) stmt->rowCount = reply;  // a failure's answer included
+  return profile::querySucceeded(reply);
 }
-#endif
 
 }  // namespace
 
@@ -53,9 +57,7 @@ SQLRETURN executeStatement(SQLHSTMT hstmt) {
     return failWith(stmt, "SQLExecute", "S1001", "[SQLExecute] memory allocation error");
   }
   if (!expanded) return failWith(stmt, "SQLExecute", failure.sqlState, failure.message);
-  if (out.overflow())
-    return failWith(stmt, "SQLExecute", "S1000",
-                    "[SQLExecute] query too long (more than 32765 characters)");
+  if (out.overflow()) return failWith(stmt, "SQLExecute", "S1000", kQueryTooLong.c_str());
 
   int reply = msqlSendQuery(dbc->msqlSocket, query);
   if (!querySucceeded(stmt, reply)) {
@@ -92,6 +94,10 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT hstmt, SQLCHAR 
     TracePrintf(kTraceReturn, "[SQLExecDirect] SQL_??? (%d)", rc);
     return rc;
   }
+  // Deliberately named SQLExecute: a successful SQLExecDirect ends with the
+  // same return line as the SQLExecute it ran.
   TracePrintf(kTraceReturn, "[SQLExecute] SQL_SUCCESS");
   return SQL_SUCCESS;
 }
+
+}  // namespace kelpo::driver

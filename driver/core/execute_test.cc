@@ -14,6 +14,7 @@ using kelpo::core_testing::Diagnostic;
 using kelpo::core_testing::sqlText;
 using kelpo::core_testing::StatementTest;
 using kelpo::core_testing::traceLines;
+using kelpo::driver::STMT;
 using kelpo::testing::FakeScript;
 using kelpo::testing::sendPacket;
 
@@ -361,7 +362,9 @@ TEST_F(ExecuteTest, ExecutionErrors) {
   ASSERT_EQ(SQLSetParam(large, 1, SQL_C_CHAR, SQL_CHAR, SQL_NTS, 0, big.data(), nullptr),
             SQL_SUCCESS);
   EXPECT_EQ(SQLExecute(large), SQL_ERROR);
-  EXPECT_EQ(stmtError(large).state, "S1000");
+  Diagnostic tooLong = stmtError(large);
+  EXPECT_EQ(tooLong.state, "S1000");
+  EXPECT_EQ(tooLong.message, "[mSQL 2.x][SQLExecute] query too long (more than 32765 characters)");
   EXPECT_EQ(queries(), std::vector<std::string>{"3:SELECT * FROM nope\n"});
 }
 

@@ -2,9 +2,12 @@
 // row at a time; each bound column is converted through SQLGetData's code.
 #include "column_value.h"
 #include "diag.h"
+#include "driver_profile.h"
 #include "export.h"
 #include "statement_calls.h"
 #include "trace.h"
+
+namespace kelpo::driver {
 
 SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
   *rowFetched = false;
@@ -111,15 +114,15 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLRowCount(SQLHSTMT hstmt, SQLLEN *pc
   if (pcrow == nullptr)
     return failWith(stmt, "SQLRowCount", "S1009", "[SQLRowCount] pcrow must not be NULL");
   *pcrow = 0;
-#ifdef KELPO_MSQL1
-  // The 1.x query call returns no count: only a result set's rows are known.
-  if (stmt->result != nullptr) {
+  // A result set's rows, else what the query call answered. Where that call
+  // answers no count, only a result set's rows are known (and traced).
+  if (stmt->result != nullptr)
     *pcrow = stmt->result->numRows;
+  else if (profile::kQueryReturnsCount)
+    *pcrow = stmt->rowCount;
+  if (stmt->result != nullptr || profile::kQueryReturnsCount)
     TracePrintf(kTraceValue, "[SQLRowCount] rows    = %d", static_cast<int>(*pcrow));
-  }
-#else
-  *pcrow = stmt->result != nullptr ? stmt->result->numRows : stmt->rowCount;
-  TracePrintf(kTraceValue, "[SQLRowCount] rows    = %d", static_cast<int>(*pcrow));
-#endif
   return succeed("SQLRowCount");
 }
+
+}  // namespace kelpo::driver

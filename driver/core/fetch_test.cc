@@ -13,6 +13,7 @@ using kelpo::core_testing::Diagnostic;
 using kelpo::core_testing::sqlText;
 using kelpo::core_testing::StatementTest;
 using kelpo::core_testing::traceLines;
+using kelpo::driver::STMT;
 using kelpo::testing::FakeRow;
 using kelpo::testing::FakeScript;
 using kelpo::testing::resultSetReply;

@@ -6,6 +6,8 @@
 #include "statement_calls.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue,
                         SQLLEN cbValueMax, SQLLEN *pcbValue) {
   // SQLFetch comes here for every bound column of every row: the lines of
@@ -44,3 +46,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT hstmt, SQLUSMALLIN
                                                      SQLLEN cbValueMax, SQLLEN *pcbValue) {
   return getColumnData(hstmt, icol, fCType, rgbValue, cbValueMax, pcbValue);
 }
+
+}  // namespace kelpo::driver

@@ -8,6 +8,8 @@
 #include "records.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 const char *freeOptionName(SQLUSMALLINT option) {
@@ -34,6 +36,9 @@ void closeStatement(STMT *stmt, bool dropping) {
   }
   stmt->currentRow = nullptr;
   stmt->currentRowWidth = 0;
+  // Deliberately counted down at every close, open cursor or not, so the
+  // count may fall below 0; SQLDisconnect refuses only while it is above 0,
+  // and a connect sets it back to 0.
   stmt->dbc->statementCount -= 1;
 }
 
@@ -139,7 +144,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT hstmt, SQLUSMALLI
   if (fOption > SQL_RESET_PARAMS)
     return failWith(stmt, "SQLFreeStmt", "S1092", "[SQLFreeStmt] invalid fOption specified");
 
-  std::memcpy(stmt->sqlState, "00000", 6);
+  std::memcpy(stmt->sqlState, "00000", kSqlStateSize);
   stmt->errorMsg = nullptr;
   if (fOption == SQL_CLOSE || fOption == SQL_DROP) closeStatement(stmt, fOption == SQL_DROP);
   if (fOption == SQL_UNBIND) unbindColumns(stmt);
@@ -180,3 +185,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeEnv(SQLHENV henv) {
   std::free(env);
   return succeed("SQLFreeEnv");
 }
+
+}  // namespace kelpo::driver

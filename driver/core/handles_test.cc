@@ -8,6 +8,7 @@ namespace {
 
 using kelpo::core_testing::CoreTest;
 using kelpo::core_testing::readError;
+using kelpo::driver::STMT;
 
 TEST(AllocHandles, NullHandlesAndOutputs) {
   EXPECT_EQ(SQLAllocEnv(nullptr), SQL_INVALID_HANDLE);

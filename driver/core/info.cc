@@ -10,6 +10,8 @@
 #include "records.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 constexpr const char kFunction[] = "SQLGetInfo";
@@ -80,3 +82,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC hdbc, SQLUSMALLINT 
   }
   return answerText(dbc, answer->name, text, rgbInfoValue, cbInfoValueMax, pcbInfoValue);
 }
+
+}  // namespace kelpo::driver

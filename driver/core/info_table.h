@@ -4,6 +4,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+namespace kelpo::driver {
+
 enum class InfoKind {
   Text,           // a constant text
   Small,          // SQLUSMALLINT
@@ -21,3 +23,5 @@ struct InfoAnswer {
 
 // Null for a type the driver does not answer.
 const InfoAnswer *findInfoAnswer(SQLUSMALLINT type);
+
+}  // namespace kelpo::driver

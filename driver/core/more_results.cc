@@ -4,9 +4,13 @@
 #include "records.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLMoreResults(SQLHSTMT hstmt) {
   TracePrintf(kTraceArg, "[SQLMoreResults] lpstmt = $%08lX", tracePointer(hstmt));
   if (hstmt == nullptr) return invalidHandle("SQLMoreResults", "NULL == lpstmt");
   TracePrintf(kTraceReturn, "[SQLMoreResults] SQL_NO_DATA_FOUND");
   return SQL_NO_DATA_FOUND;
 }
+
+}  // namespace kelpo::driver

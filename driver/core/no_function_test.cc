@@ -6,6 +6,7 @@ namespace {
 
 using kelpo::core_testing::CoreTest;
 using kelpo::core_testing::traceLines;
+using kelpo::driver::STMT;
 
 // These answer success with null handles, touch no output and trace nothing.
 TEST(NoFunction, SucceedWithoutLooking) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace kelpo::driver {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -119,3 +121,5 @@ std::string utf16leToUtf8(const unsigned char *bytes, size_t count) {
   }
   return out;
 }
+
+}  // namespace kelpo::driver

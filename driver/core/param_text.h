@@ -8,6 +8,8 @@
 
 #include "query_writer.h"
 
+namespace kelpo::driver {
+
 // An optional sign, digits with at most one decimal point (at least one digit
 // in all), and an optional exponent: "e" or "E", an optional sign and digits.
 bool isNumericLiteral(std::string_view text);
@@ -34,3 +36,5 @@ bool formatDouble(double value, std::string &text);
 // UTF-16LE (byte count) to UTF-8; an unpaired surrogate becomes U+FFFD and
 // a trailing odd byte is dropped. The text ends at the first U+0000.
 std::string utf16leToUtf8(const unsigned char *bytes, size_t count);
+
+}  // namespace kelpo::driver

@@ -8,6 +8,14 @@
 
 namespace {
 
+using kelpo::driver::formatDouble;
+using kelpo::driver::formatFloat;
+using kelpo::driver::formatInteger;
+using kelpo::driver::isNumericLiteral;
+using kelpo::driver::QueryWriter;
+using kelpo::driver::utf16leToUtf8;
+using kelpo::driver::writeTextValue;
+
 std::string written(std::string_view text, char open) {
   char buffer[256];
   QueryWriter out(buffer, sizeof buffer);

@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "c_type_codes.h"
 #include "param_text.h"
 
-namespace {
+namespace kelpo::driver {
 
-constexpr SQLSMALLINT kCharAlias = 16;
+namespace {
 
 template <typename Number>
 Number readValue(const void *buffer) {
@@ -127,7 +128,7 @@ bool writeParamValue(const STMT &stmt, int n, char conversion, char open, QueryW
     return fail(failure, "S1009", "[SQLExecute] NULL == rgbValue");
   switch (stmt.paramCType[slot]) {
     case SQL_C_CHAR:
-    case kCharAlias:
+    case kCharAliasCType:
     case SQL_C_WCHAR: return writeBoundText(stmt, slot, indicator, open, out, failure);
     case SQL_C_FLOAT: {
       bool ok = formatFloat(readValue<float>(stmt.paramValue[slot]), text);
@@ -140,3 +141,5 @@ bool writeParamValue(const STMT &stmt, int n, char conversion, char open, QueryW
     default: return writeBoundInteger(stmt, slot, open, out);
   }
 }
+
+}  // namespace kelpo::driver

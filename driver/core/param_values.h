@@ -5,6 +5,8 @@
 #include "query_writer.h"
 #include "records.h"
 
+namespace kelpo::driver {
+
 struct ParamFailure {
   const char *sqlState = nullptr;
   const char *message = nullptr;
@@ -14,3 +16,5 @@ struct ParamFailure {
 // `failure` set when a value cannot be written.
 bool writeParamValue(const STMT &stmt, int n, char conversion, char open, QueryWriter &out,
                      ParamFailure &failure);
+
+}  // namespace kelpo::driver

@@ -1,15 +1,17 @@
 // Parameters: SQLSetParam and SQLBindParameter fill the statement's slots,
 // SQLNumParams and SQLDescribeParam answer about the markers.
 #include <cstring>
+#include <limits>
 
+#include "c_type_codes.h"
 #include "diag.h"
 #include "export.h"
 #include "template.h"
 #include "trace.h"
 
-namespace {
+namespace kelpo::driver {
 
-constexpr SQLSMALLINT kCharAlias = 16;  // taken like SQL_C_CHAR
+namespace {
 
 // Character SQL types get their values written as strings, so that a text
 // such as "0012" reaches a character column unchanged.
@@ -53,7 +55,7 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
 char conversionFor(SQLSMALLINT cType, SQLLEN *size) {
   switch (cType) {
     case SQL_C_CHAR:
-    case kCharAlias:
+    case kCharAliasCType:
     case SQL_C_WCHAR: *size = 0; return 's';
     case SQL_C_LONG:
     case SQL_C_SLONG:
@@ -117,7 +119,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetParam(SQLHSTMT hstmt, SQLUSMALLI
   auto limit = static_cast<SQLLEN>(cbColDef);
   switch (cType) {
     case SQL_C_CHAR:
-    case kCharAlias:
+    case kCharAliasCType:
       if (limit < 0 && limit != SQL_NTS)
         return failWith(stmt, "SQLSetParam", "S1090",
                         "[SQLSetParam] invalid string or buffer length");
@@ -205,7 +207,8 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLNumParams(SQLHSTMT hstmt, SQLSMALLI
   if (stmt->queryTemplate == nullptr)
     return failWith(stmt, "SQLNumParams", "S1010", "[SQLNumParams] no prepared statement");
   int count = countMarkers(stmt->queryTemplate);
-  *pcpar = static_cast<SQLSMALLINT>(count > 32767 ? 32767 : count);
+  constexpr int kMostReported = std::numeric_limits<SQLSMALLINT>::max();
+  *pcpar = static_cast<SQLSMALLINT>(count > kMostReported ? kMostReported : count);
   TracePrintf(kTraceValue, "[SQLNumParams] parameters = %d", *pcpar);
   return succeed("SQLNumParams");
 }
@@ -238,3 +241,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT hstmt, SQLUS
               static_cast<unsigned long>(kParamSize));
   return succeed("SQLDescribeParam");
 }
+
+}  // namespace kelpo::driver

@@ -9,6 +9,8 @@
 #include "template.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlStr) {
   TracePrintf(kTraceArg, "[SQLPrepare] lpstmt   = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "             szSqlStr = $%08lX", tracePointer(szSqlStr));
@@ -45,3 +47,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLPrepare(SQLHSTMT hstmt, SQLCHAR *sz
                                                      SQLINTEGER cbSqlStr) {
   return prepareStatement(hstmt, szSqlStr, cbSqlStr);
 }
+
+}  // namespace kelpo::driver

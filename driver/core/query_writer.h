@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace kelpo::driver {
+
 class QueryWriter {
  public:
   // `capacity` counts the terminating NUL; it must be at least 1.
@@ -36,3 +38,5 @@ class QueryWriter {
   size_t length_ = 0;
   bool overflow_ = false;
 };
+
+}  // namespace kelpo::driver

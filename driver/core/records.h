@@ -16,9 +16,12 @@
 
 #include "msql.h"
 
+namespace kelpo::driver {
+
 constexpr int kQueryBufferSize = 65536;
 constexpr int kMaxParams = 16;
 constexpr int kMaxColumns = 64;
+constexpr int kSqlStateSize = 6;      // five characters and a NUL
 constexpr int kCursorNameSize = 32;   // 31 characters and a NUL
 constexpr int kDetailTextSize = 256;  // copy of the client library's error text
 constexpr int kServerVersionSize = 80;
@@ -26,16 +29,16 @@ constexpr int kServerVersionSize = 80;
 struct STMT;
 
 struct ENV {
-  char sqlState[6];      // the one SQLSTATE buffer of the environment
-  const char *errorMsg;  // pending message, null when none
+  char sqlState[kSqlStateSize];  // the one SQLSTATE buffer of the environment
+  const char *errorMsg;          // pending message, null when none
   int32_t connectionCount;
   char queryBuffer[kQueryBufferSize];  // SQLExecute expands templates here
 };
 
 struct DBC {
   int32_t connected;
-  int32_t statementCount;
-  char *sqlState;  // the owning environment's buffer
+  int32_t statementCount;  // may fall below 0: see closeStatement in handles.cc
+  char *sqlState;          // the owning environment's buffer
   const char *errorMsg;
   ENV *env;
   int32_t msqlSocket;  // -1 while no server connection is open
@@ -56,9 +59,7 @@ struct STMT {
   char *msqlErrorText;   // the owning connection's detail text
   ResultHandle *result;  // owned; null when none
   char **currentRow;     // values of the row last fetched
-#ifndef KELPO_MSQL1
-  int32_t rowCount;  // what the query call returned (1.x returns no count)
-#endif
+  int32_t rowCount;      // what the query call returned; stays 0 where it returns no count
 
   int32_t colSqlType[kMaxColumns];
   int32_t colCType[kMaxColumns];
@@ -90,3 +91,5 @@ struct STMT {
 static_assert(std::is_trivially_copyable_v<ENV> && std::is_trivially_copyable_v<DBC> &&
                   std::is_trivially_copyable_v<STMT>,
               "handle records are calloc'd and freed with free");
+
+}  // namespace kelpo::driver

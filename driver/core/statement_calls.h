@@ -6,9 +6,13 @@
 
 #include "records.h"
 
+namespace kelpo::driver {
+
 SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlStr);
 SQLRETURN executeStatement(SQLHSTMT hstmt);
 // *rowFetched tells whether the statement moved to a new row.
 SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched);
 SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue,
                         SQLLEN cbValueMax, SQLLEN *pcbValue);
+
+}  // namespace kelpo::driver

@@ -41,9 +41,8 @@ class StatementTest : public CoreTest {
   void connect(const std::vector<testing::FakeScript> &replies) {
     testing::FakeScript script =
         testing::loginScript(msql::kTestGreeting) +
-        testing::FakeScript{testing::readPacket(), testing::sendPacket("-100:\n")};
-    for (const testing::FakeScript &reply : replies)
-      script = script + testing::FakeScript{testing::readPacket()} + reply;
+        testing::queryScript({testing::sendPacket("-100:\n")});  // the database selection
+    for (const testing::FakeScript &reply : replies) script = script + testing::queryScript(reply);
     server_ = std::make_unique<testing::FakeServer>(std::vector<testing::FakeScript>{script});
     port_ = std::make_unique<msql::TestServerPort>(server_->port());
     ASSERT_TRUE(port_->loaded());

@@ -1,5 +1,7 @@
 #include "template.h"
 
+namespace kelpo::driver {
+
 namespace {
 
 constexpr char kMarkerGroup[] = "'%?'";
@@ -104,3 +106,5 @@ int countMarkers(const char *tmpl) {
   }
   return count;
 }
+
+}  // namespace kelpo::driver

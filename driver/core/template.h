@@ -12,6 +12,8 @@
 
 #include "query_writer.h"
 
+namespace kelpo::driver {
+
 // Bytes the template of `sql` needs, its NUL included.
 size_t templateSize(std::string_view sql);
 
@@ -52,3 +54,5 @@ bool expandTemplate(const char *tmpl, const MarkerWriter &writeMarker, QueryWrit
   }
   return true;
 }
+
+}  // namespace kelpo::driver

@@ -13,6 +13,8 @@
 #include "param_text.h"
 #include "template.h"
 
+namespace kelpo::driver {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
   uint8_t choice = data[0];
@@ -71,3 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   textToChar(value.c_str(), target, choice % 9);
   return 0;
 }
+
+}  // namespace kelpo::driver

@@ -8,6 +8,13 @@
 
 namespace {
 
+using kelpo::driver::countMarkers;
+using kelpo::driver::expandTemplate;
+using kelpo::driver::findMarkerGroup;
+using kelpo::driver::QueryWriter;
+using kelpo::driver::templateSize;
+using kelpo::driver::writeTemplate;
+
 std::string makeTemplate(const std::string &sql) {
   std::vector<char> out(templateSize(sql), '#');
   writeTemplate(sql, out.data());

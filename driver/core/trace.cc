@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifndef KELPO_DRIVER_NAME
-#define KELPO_DRIVER_NAME "mSQL 2.x"
-#endif
+#include "driver_profile.h"
+
+namespace kelpo::driver {
 
 namespace {
 
@@ -61,3 +61,5 @@ extern "C" KELPO_EXPORT int TraceSetDriverName(const char *name) {
   driverName[kDriverNameSize - 1] = '\0';
   return 0;
 }
+
+}  // namespace kelpo::driver

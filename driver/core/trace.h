@@ -6,6 +6,8 @@
 
 #include "export.h"
 
+namespace kelpo::driver {
+
 // Markers, the first character of every trace line.
 constexpr char kTraceArg = ' ';      // arguments at entry, pointer results
 constexpr char kTraceDetail = '+';   // details worked out during the call
@@ -25,6 +27,11 @@ inline unsigned long tracePointer(const void *pointer) {
 // work that only feeds the trace.
 bool TraceWanted(char marker);
 
+}  // namespace kelpo::driver
+
+// Exported for tools and tests. TraceSetLevel takes 0, 1 or 2 and
+// TraceSetDriverName a name that is not empty; each answers 0, or -1 when it
+// refuses the value and keeps the old one.
 extern "C" {
 KELPO_EXPORT int TraceSetLevel(int level);
 KELPO_EXPORT int TraceSetDriverName(const char *name);

@@ -6,9 +6,12 @@
 
 namespace {
 
+using Lines = std::vector<std::string>;
 using kelpo::core_testing::CoreTest;
 using kelpo::core_testing::traceLines;
-using Lines = std::vector<std::string>;
+using kelpo::driver::kTraceArg;
+using kelpo::driver::kTraceError;
+using kelpo::driver::TracePrintf;
 
 std::string pointer(const void *p) {
   char text[32];

@@ -5,6 +5,8 @@
 #include "export.h"
 #include "trace.h"
 
+namespace kelpo::driver {
+
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLCancel(SQLHSTMT hstmt) {
   TracePrintf(kTraceArg, "[SQLCancel] lpstmt = $%08lX", tracePointer(hstmt));
   if (hstmt == nullptr) return invalidHandle("SQLCancel", "NULL == lpstmt");
@@ -29,3 +31,5 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLTransact(SQLHENV henv, SQLHDBC hdbc
     return failWith(env, "SQLTransact", "58004", "[SQLTransact] SQL_ROLLBACK failed");
   return succeed("SQLTransact");
 }
+
+}  // namespace kelpo::driver

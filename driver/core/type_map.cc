@@ -1,9 +1,11 @@
 #include "type_map.h"
 
-namespace {
+#include "driver_profile.h"
+#include "msql_wire.h"
 
-constexpr int kIntegerFieldType = 1;
-constexpr int kCharFieldType = 2;
+namespace kelpo::driver {
+
+namespace {
 
 // Precision of the numeric types, whatever length the server reports.
 constexpr int kIntegerPrecision = 5;
@@ -18,12 +20,14 @@ constexpr int kRealDisplaySize = 31;
 }  // namespace
 
 ColumnTypeInfo columnTypeInfo(int fieldType, int fieldLength) {
-  if (fieldType == kIntegerFieldType)
+  if (fieldType == msql::wire::kIntType)
     return {SQL_INTEGER, "INTeger", kIntegerPrecision, kIntegerDisplaySize, SQL_ALL_EXCEPT_LIKE,
             0,           0};
-  if (fieldType == kCharFieldType)
+  if (fieldType == msql::wire::kCharType)
     return {SQL_CHAR, "CHARacter", fieldLength, fieldLength, SQL_SEARCHABLE, 1, 1};
-  if (fieldType == kRealFieldType)
+  if (fieldType == profile::kRealFieldType)
     return {SQL_REAL, "REAL", kRealPrecision, kRealDisplaySize, SQL_ALL_EXCEPT_LIKE, 0, 0};
   return {0, "", 0, 0, SQL_UNSEARCHABLE, 0, 0};
 }
+
+}  // namespace kelpo::driver

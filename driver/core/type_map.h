@@ -1,8 +1,11 @@
 // The result type mapping: mSQL field type codes onto the ODBC SQL types the
-// driver supports, and what result description reports for each.
+// driver supports, and what result description reports for each. The real
+// type's code differs between 1.x and 2.x servers (driver_profile.h).
 #pragma once
 
 #include "records.h"
+
+namespace kelpo::driver {
 
 struct ColumnTypeInfo {
   int sqlType;           // SQL_INTEGER, SQL_CHAR, SQL_REAL, or 0 when unknown
@@ -14,12 +17,6 @@ struct ColumnTypeInfo {
   int isUnsigned;
 };
 
-// The field type code of the real-number type: 4 for mSQL 2.x servers, 3 for
-// mSQL 1.x servers.
-#ifdef KELPO_MSQL1
-constexpr int kRealFieldType = 3;
-#else
-constexpr int kRealFieldType = 4;
-#endif
-
 ColumnTypeInfo columnTypeInfo(int fieldType, int fieldLength);
+
+}  // namespace kelpo::driver
