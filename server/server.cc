@@ -13,10 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef MSQLSRV_VERSION
-#define MSQLSRV_VERSION "1.0"
-#endif
-
 namespace msqlsrv {
 namespace {
 

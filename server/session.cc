@@ -18,6 +18,8 @@ namespace {
 // Long enough for many writers in turn; a client waits rather than fails.
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kLargestValue = 1024 * 1024;
+// Clients reach only their own database file.
+constexpr int kMostAttachedDatabases = 0;
 
 struct StatementCloser {
   void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
@@ -128,7 +130,7 @@ kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dat
   sqlite3_extended_result_codes(db, 0);
   // Clients reach only their own database file and only through the
   // statements mSQL has.
-  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, kMostAttachedDatabases);
   // No value larger than this can be sent back; a bigger one would only
   // cost memory (randomblob(1e9), repeated a || a).
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLargestValue);
