@@ -56,10 +56,13 @@ int usage() {
   return 2;
 }
 
+// The largest count (and port) the command line takes.
+constexpr long kLargestCount = 100000000;
+
 bool parseCount(const char *text, int &out) {
   char *end = nullptr;
   long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 0 || value > 100000000) return false;
+  if (end == text || *end != '\0' || value < 0 || value > kLargestCount) return false;
   out = static_cast<int>(value);
   return true;
 }

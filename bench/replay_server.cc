@@ -16,14 +16,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 
 #include "bench_rows.h"
+#include "msql_wire.h"
 #include "reply_render.h"
 
 namespace kelpo_bench {
 namespace {
+
+namespace wire = msql::wire;
+
+// Bounds of the command line's numbers.
+constexpr long kMostRows = 100000000;
+constexpr long kHighestPort = std::numeric_limits<std::uint16_t>::max();
 
 struct Replies {
   std::string greeting = renderGreeting();
@@ -68,7 +76,7 @@ bool readExact(int fd, char *buffer, std::size_t size) {
 }
 
 bool readPacket(int fd, std::string &payload) {
-  unsigned char header[4];
+  unsigned char header[wire::kHeaderSize];
   if (!readExact(fd, reinterpret_cast<char *>(header), sizeof header)) return false;
   auto length = decodePacketLength(header);
   if (!length) return false;
@@ -100,12 +108,11 @@ void serve(int fd, const Replies &replies) {
     std::string_view reply;
     std::string error;
     switch (request->code) {
-      case 1:  // quit
-        return;
-      case 2:  // use database: any name will do
+      case wire::REQ_QUIT: return;
+      case wire::REQ_USE_DB:  // any name will do
         reply = replies.ok;
         break;
-      case 3: {
+      case wire::REQ_QUERY: {
         std::string_view query = trimQuery(request->argument);
         if (query == kBulkQuery) {
           reply = replies.bulk;
@@ -136,13 +143,13 @@ int run(int argc, char **argv) {
     if ((arg == "--rows" || arg == "--port") && i + 1 < argc) {
       char *end = nullptr;
       long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || value < 0 || value > 100000000) return usage();
+      if (*end != '\0' || value < 0 || value > kMostRows) return usage();
       (arg == "--rows" ? rows : port) = static_cast<int>(value);
     } else {
       return usage();
     }
   }
-  if (port > 65535) return usage();
+  if (port > kHighestPort) return usage();
 
   static Replies replies;
   replies.bulk = renderBulkReply(rows);

@@ -6,20 +6,17 @@
 #include "bench_rows.h"
 
 namespace kelpo_bench {
+namespace {
 
-void appendPacket(std::string &out, std::string_view payload) {
-  const auto n = static_cast<std::uint32_t>(payload.size());
-  const char header[4] = {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
-                          static_cast<char>((n >> 16) & 0xff), static_cast<char>(n >> 24)};
-  out.append(header, 4);
-  out.append(payload);
-}
+namespace wire = msql::wire;
+using wire::appendPacket;
 
-std::optional<std::size_t> decodePacketLength(const unsigned char header[4]) {
-  const std::uint32_t raw = header[0] | (header[1] << 8) | (header[2] << 16) |
-                            (static_cast<std::uint32_t>(header[3]) << 24);
-  if (raw > kMaxPayload) return std::nullopt;  // also every "negative" length
-  return raw;
+}  // namespace
+
+std::optional<std::size_t> decodePacketLength(const unsigned char header[wire::kHeaderSize]) {
+  const int32_t length = wire::decodeLength(header);
+  if (length < 0 || static_cast<std::size_t>(length) > wire::kMaxPayload) return std::nullopt;
+  return static_cast<std::size_t>(length);
 }
 
 std::optional<Request> parseRequest(std::string_view payload) {
@@ -32,6 +29,15 @@ std::optional<Request> parseRequest(std::string_view payload) {
   if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
   request.argument = rest;
   return request;
+}
+
+std::string requestPacket(int code, std::string_view argument) {
+  std::string payload = std::to_string(code) + ":";
+  payload.append(argument);
+  payload += '\n';
+  std::string out;
+  appendPacket(out, payload);
+  return out;
 }
 
 void appendValue(std::string &payload, std::string_view bytes) {
@@ -64,7 +70,7 @@ void appendResult(std::string &out, const std::vector<ReplayColumn> &columns, in
     writeRow(i, payload);
     appendPacket(out, payload);
   }
-  appendPacket(out, "-100:\n");
+  appendPacket(out, wire::kEndOfDataPayload);
   for (const ReplayColumn &column : columns) {
     payload.clear();
     appendValue(payload, column.table);
@@ -75,18 +81,19 @@ void appendResult(std::string &out, const std::vector<ReplayColumn> &columns, in
     appendValue(payload, "N");
     appendPacket(out, payload);
   }
-  appendPacket(out, "-100:\n");
+  appendPacket(out, wire::kEndOfDataPayload);
 }
 
 namespace {
 
-const ReplayColumn kIdColumn{"t", "id", 1, 4, true};
+const ReplayColumn kIdColumn{"t", "id", wire::kIntType, 4, true};
 
 }  // namespace
 
 std::string renderBulkReply(int rows) {
-  const std::vector<ReplayColumn> columns = {
-      kIdColumn, {"t", "name", 2, kNameLength, false}, {"t", "value", 4, 8, false}};
+  const std::vector<ReplayColumn> columns = {kIdColumn,
+                                             {"t", "name", wire::kCharType, kNameLength, false},
+                                             {"t", "value", wire::kRealTypeLevel2, 8, false}};
   std::string out;
   out.reserve(static_cast<std::size_t>(rows) * 64 + 256);
   appendResult(out, columns, rows, [](int index, std::string &payload) {
@@ -106,19 +113,19 @@ std::string renderSmallReply() {
 
 std::string renderGreeting() {
   std::string out;
-  appendPacket(out, "0:22:kelpo-bench-replay\n");
+  appendPacket(out, "0:" + std::to_string(wire::kLevel2) + ":kelpo-bench-replay\n");
   return out;
 }
 
 std::string renderOk() {
   std::string out;
-  appendPacket(out, "-100:\n");  // as msqlsrv answers a login
+  appendPacket(out, wire::kEndOfDataPayload);  // as msqlsrv answers a login
   return out;
 }
 
 std::string renderError(std::string_view message) {
   std::string out;
-  appendPacket(out, "-1:" + std::string(message) + "\n");
+  appendPacket(out, std::to_string(wire::kReplyError) + ":" + std::string(message) + "\n");
   return out;
 }
 

@@ -9,29 +9,28 @@
 #include <string_view>
 #include <vector>
 
+#include "msql_wire.h"
+
 namespace kelpo_bench {
-
-constexpr std::size_t kMaxPayload = 32768;
-
-// Four bytes of length, least significant first, then the payload.
-void appendPacket(std::string &out, std::string_view payload);
 
 // The payload length a packet header announces, or nothing when it is
 // negative or above the largest payload.
-std::optional<std::size_t> decodePacketLength(const unsigned char header[4]);
+std::optional<std::size_t> decodePacketLength(const unsigned char header[msql::wire::kHeaderSize]);
 
 // "<code>:<argument>\n" as the client sends it.
 struct Request {
-  int code = 0;
+  int code = 0;               // one of msql::wire::Request
   std::string_view argument;  // without the trailing newline
 };
 std::optional<Request> parseRequest(std::string_view payload);
+// The whole packet of a request, header included.
+std::string requestPacket(int code, std::string_view argument);
 
 // One result column as its description row tells it.
 struct ReplayColumn {
   std::string table;
   std::string name;
-  int type = 0;  // 1 integer, 2 character, 4 real
+  int type = 0;  // a field type code: msql::wire::kIntType, ...
   int length = 0;
   bool notNull = false;
 };

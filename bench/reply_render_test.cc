@@ -27,7 +27,7 @@ std::vector<std::string> payloads(const std::string &bytes) {
 
 TEST(ReplyRender, PacketLengthIsLittleEndian) {
   std::string out;
-  appendPacket(out, std::string(258, 'x'));
+  msql::wire::appendPacket(out, std::string(258, 'x'));
   ASSERT_EQ(out.size(), 262u);
   EXPECT_EQ(static_cast<unsigned char>(out[0]), 2);
   EXPECT_EQ(static_cast<unsigned char>(out[1]), 1);
@@ -66,6 +66,12 @@ TEST(ReplyRender, ParsesRequests) {
     EXPECT_EQ(request->code, c.code);
     EXPECT_EQ(request->argument, c.argument);
   }
+}
+
+TEST(ReplyRender, RequestPacketsReadBack) {
+  EXPECT_EQ(payloads(requestPacket(msql::wire::REQ_QUERY, "SELECT 1")),
+            std::vector<std::string>{"3:SELECT 1\n"});
+  EXPECT_EQ(payloads(requestPacket(msql::wire::REQ_QUIT, "")), std::vector<std::string>{"1:\n"});
 }
 
 TEST(ReplyRender, BulkReplyHoldsRowsThenDescriptions) {

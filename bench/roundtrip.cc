@@ -18,22 +18,27 @@
 namespace kelpo_bench {
 namespace {
 
+namespace wire = msql::wire;
+
 std::string packet(std::string_view payload) {
   std::string out;
-  appendPacket(out, payload);
+  wire::appendPacket(out, payload);
   return out;
 }
 
-// Does the payload's leading number equal `prefix` (given with its colon)?
-bool startsWith(std::string_view payload, std::string_view prefix) {
-  return payload.substr(0, prefix.size()) == prefix;
+// Does the payload begin with "<status>:"?
+bool hasStatus(std::string_view payload, int status) {
+  const char *end = payload.data() + payload.size();
+  int number = 0;
+  auto [colon, ec] = std::from_chars(payload.data(), end, number);
+  return ec == std::errc() && colon != end && *colon == ':' && number == status;
 }
 
 }  // namespace
 
 RoundTripClient::~RoundTripClient() {
   if (fd_ < 0) return;
-  send(packet("1:\n"));
+  send(requestPacket(wire::REQ_QUIT, ""));
   ::close(fd_);
 }
 
@@ -45,12 +50,12 @@ bool RoundTripClient::open(const std::string &host, int port) {
                   (fd_ = ::socket(AF_INET, SOCK_STREAM, 0)) >= 0 &&
                   ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
                   readPacket() && send(packet("x_bench\n")) && readPacket() &&
-                  send(packet("2:bench\n")) && readPacket();
+                  send(requestPacket(wire::REQ_USE_DB, "bench")) && readPacket();
   if (!ok) {
     std::fprintf(stderr, "odbc_bench: cannot log in to %s:%d\n", host.c_str(), port);
     return false;
   }
-  request_ = packet(std::string("3:") + kSmallQuery + "\n");
+  request_ = requestPacket(wire::REQ_QUERY, kSmallQuery);
   return true;
 }
 
@@ -94,18 +99,18 @@ bool RoundTripClient::fill(std::size_t wanted) {
 }
 
 bool RoundTripClient::readPacket() {
-  if (!fill(4)) return false;
+  if (!fill(wire::kHeaderSize)) return false;
   auto length = decodePacketLength(reinterpret_cast<const unsigned char *>(&buffer_[start_]));
-  if (!length || !fill(4 + *length)) return false;
-  payload_ = std::string_view(buffer_.data() + start_ + 4, *length);
-  start_ += 4 + *length;
+  if (!length || !fill(wire::kHeaderSize + *length)) return false;
+  payload_ = std::string_view(buffer_.data() + start_ + wire::kHeaderSize, *length);
+  start_ += wire::kHeaderSize + *length;
   return true;
 }
 
 // The status line, then (for a result set) rows up to the end marker and
 // descriptions up to the next one.
 bool RoundTripClient::readQueryReply() {
-  if (!readPacket() || startsWith(payload_, "-1:")) return false;
+  if (!readPacket() || hasStatus(payload_, wire::kReplyError)) return false;
   auto colon = payload_.find(':');
   int columns = 0;
   if (colon != std::string_view::npos)
@@ -113,8 +118,8 @@ bool RoundTripClient::readQueryReply() {
   if (columns <= 0) return true;
   for (int sequence = 0; sequence < 2; ++sequence) {
     do {
-      if (!readPacket() || startsWith(payload_, "-1:")) return false;
-    } while (!startsWith(payload_, "-100:"));
+      if (!readPacket() || hasStatus(payload_, wire::kReplyError)) return false;
+    } while (!hasStatus(payload_, wire::kEndOfData));
   }
   return true;
 }

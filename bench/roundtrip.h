@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "msql_wire.h"
+
 namespace kelpo_bench {
 
 class RoundTripClient {
@@ -23,7 +25,8 @@ class RoundTripClient {
 
  private:
   // Room for a whole packet even when the previous one ends near the end.
-  static constexpr std::size_t kBufferSize = 2 * (4 + 32768);
+  static constexpr std::size_t kBufferSize =
+      2 * (msql::wire::kHeaderSize + msql::wire::kMaxPayload);
 
   bool send(const std::string &bytes);
   bool fill(std::size_t wanted);

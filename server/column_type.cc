@@ -4,8 +4,14 @@
 #include <string>
 
 namespace msqlsrv {
+namespace {
 
-int realTypeCode(int level) { return level == 6 ? 3 : 4; }
+namespace wire = msql::wire;
+
+// A length with more digits is not a length (and would not fit an int).
+constexpr std::size_t kMostLengthDigits = 9;
+
+}  // namespace
 
 std::optional<MsqlType> typeFromDeclared(std::string_view declared, int level) {
   std::string name;
@@ -27,27 +33,29 @@ std::optional<MsqlType> typeFromDeclared(std::string_view declared, int level) {
   }
   int length = 0;
   if (!digits.empty()) {
-    if (digits.size() > 9) return std::nullopt;
+    if (digits.size() > kMostLengthDigits) return std::nullopt;
     length = std::stoi(digits);
   }
   if (name == "INT" || name == "UINT" || name == "INTEGER" || name == "SMALLINT") {
-    return MsqlType{kIntType, 4};
+    return MsqlType{wire::kIntType, 4};
   }
-  if (name == "CHAR" || name == "TEXT" || name == "VARCHAR") return MsqlType{kCharType, length};
+  if (name == "CHAR" || name == "TEXT" || name == "VARCHAR")
+    return MsqlType{wire::kCharType, length};
   if (name == "REAL" || name == "FLOAT" || name == "DOUBLE") {
-    return MsqlType{realTypeCode(level), 8};
+    return MsqlType{wire::realType(level), 8};
   }
   return std::nullopt;
 }
 
 MsqlType typeFromValues(const ValueShape &shape, int level) {
   if (shape.sawText) {
-    return MsqlType{kCharType, static_cast<int>(shape.longestText > 0 ? shape.longestText : 1)};
+    return MsqlType{wire::kCharType,
+                    static_cast<int>(shape.longestText > 0 ? shape.longestText : 1)};
   }
-  if (shape.sawReal) return MsqlType{realTypeCode(level), 8};
-  if (shape.sawInteger) return MsqlType{kIntType, 4};
+  if (shape.sawReal) return MsqlType{wire::realType(level), 8};
+  if (shape.sawInteger) return MsqlType{wire::kIntType, 4};
   // Only NULLs (or no rows): text is the type every client can take.
-  return MsqlType{kCharType, 1};
+  return MsqlType{wire::kCharType, 1};
 }
 
 }  // namespace msqlsrv

@@ -6,15 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "msql_wire.h"
+
 namespace msqlsrv {
 
-constexpr int kIntType = 1;
-constexpr int kCharType = 2;
-// REAL is 4 at protocol level 22 and 3 at level 6.
-int realTypeCode(int level);
-
 struct MsqlType {
-  int code = kCharType;
+  int code = msql::wire::kCharType;
   int length = 0;
 };
 

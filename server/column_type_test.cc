@@ -31,7 +31,7 @@ TEST(ColumnType, FromDeclaredTypes) {
 TEST(ColumnType, FromValues) {
   ValueShape counted;
   counted.sawInteger = true;
-  EXPECT_EQ(typeFromValues(counted, 22).code, kIntType);
+  EXPECT_EQ(typeFromValues(counted, 22).code, msql::wire::kIntType);
 
   ValueShape mixed = counted;
   mixed.sawReal = true;
@@ -41,10 +41,10 @@ TEST(ColumnType, FromValues) {
   ValueShape text = mixed;
   text.sawText = true;
   text.longestText = 12;
-  EXPECT_EQ(typeFromValues(text, 22).code, kCharType);
+  EXPECT_EQ(typeFromValues(text, 22).code, msql::wire::kCharType);
   EXPECT_EQ(typeFromValues(text, 22).length, 12);
 
-  EXPECT_EQ(typeFromValues(ValueShape{}, 22).code, kCharType);
+  EXPECT_EQ(typeFromValues(ValueShape{}, 22).code, msql::wire::kCharType);
 }
 
 }  // namespace

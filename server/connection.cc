@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database_files.h"
+#include "msql_wire.h"
 #include "reply.h"
 #include "request.h"
 #include "session.h"
@@ -13,7 +14,12 @@
 namespace msqlsrv {
 namespace {
 
-constexpr std::string_view kOk = "-100:\n";
+namespace wire = msql::wire;
+
+// "<what> (limit 32768 bytes)": a packet that cannot be sent or taken.
+std::string overLimit(std::string_view what) {
+  return std::string(what) + " (limit " + std::to_string(wire::kMaxPayload) + " bytes)";
+}
 
 // Encodes a statement's outcome straight into the connection's writer.
 class WireSink : public ResultSink {
@@ -35,21 +41,21 @@ class WireSink : public ResultSink {
       }
     }
     if (!out_.finish(mark)) {
-      out_.packet(errorReply("Row too large to send (limit 32768 bytes)"));
+      out_.packet(errorReply(overLimit("Row too large to send")));
       return false;
     }
     return !out_.failed();
   }
 
   void end(const std::vector<ColumnDescription> &columns) override {
-    out_.packet(kEndOfData);
+    out_.packet(wire::kEndOfDataPayload);
     std::string row;
     for (const ColumnDescription &column : columns) {
       row.clear();
       appendDescription(row, column);
       out_.packet(row);
     }
-    out_.packet(kEndOfData);
+    out_.packet(wire::kEndOfDataPayload);
   }
 
  private:
@@ -84,7 +90,7 @@ void Connection::run() {
   std::string payload;
   if (reader_.read(payload) != ReadStatus::Ok) return;
   user_ = parseLoginUser(payload);
-  writer_.packet(kOk);
+  writer_.packet(wire::kEndOfDataPayload);
   if (!writer_.flush()) return;
 
   for (;;) {
@@ -97,14 +103,13 @@ void Connection::run() {
     }
     bool goOn = true;
     if (status == ReadStatus::TooLarge) {
-      fail("Request too large (limit 32768 bytes)");
+      fail(overLimit("Request too large"));
     } else {
-      std::string error;
-      std::optional<Request> request = parseRequest(payload, context_.level, error);
-      if (request) {
+      kelpo::StatusOr<Request> request = parseRequest(payload, context_.level);
+      if (request.ok()) {
         goOn = handle(*request);
       } else {
-        fail(error);
+        fail(request.message());
       }
     }
     if (!writer_.flush() || !goOn) return;
@@ -130,16 +135,15 @@ void Connection::sendList(const std::vector<std::string> &names) {
     appendValue(row, name);
     writer_.packet(row);
   }
-  writer_.packet(kEndOfData);
+  writer_.packet(wire::kEndOfDataPayload);
 }
 
 void Connection::query(std::string_view text) {
   ++context_.queries;
   if (!needDatabase()) return;
-  std::string error;
-  std::optional<Translation> statement = translateQuery(text, error);
-  if (!statement) {
-    fail(error);
+  kelpo::StatusOr<Translation> statement = translateQuery(text);
+  if (!statement.ok()) {
+    fail(statement.message());
     return;
   }
   WireSink sink(writer_);
@@ -147,74 +151,75 @@ void Connection::query(std::string_view text) {
 }
 
 bool Connection::handle(const Request &request) {
-  std::string error;
   switch (request.code) {
-    case REQ_QUIT: return false;
-    case REQ_USE_DB: {
-      std::unique_ptr<Database> database =
-          Database::open(context_.dataDir, request.argument, error);
-      if (!database) {
-        fail(error);
+    case wire::REQ_QUIT: return false;
+    case wire::REQ_USE_DB: {
+      kelpo::StatusOr<std::unique_ptr<Database>> database =
+          Database::open(context_.dataDir, request.argument);
+      if (!database.ok()) {
+        fail(database.message());
       } else {
-        database_ = std::move(database);
-        writer_.packet(kOk);
+        database_ = std::move(*database);
+        writer_.packet(wire::kEndOfDataPayload);
       }
       return true;
     }
-    case REQ_QUERY: query(request.argument); return true;
-    case REQ_LIST_DBS: sendList(listDatabases(context_.dataDir)); return true;
-    case REQ_LIST_TABLES:
+    case wire::REQ_QUERY: query(request.argument); return true;
+    case wire::REQ_LIST_DBS: sendList(listDatabases(context_.dataDir)); return true;
+    case wire::REQ_LIST_TABLES:
       if (needDatabase()) sendList(database_->tables());
       return true;
-    case REQ_LIST_FIELDS: {
+    case wire::REQ_LIST_FIELDS: {
       if (!needDatabase()) return true;
-      std::vector<ColumnDescription> columns;
-      if (!database_->describeTable(request.argument, context_.level, columns, error)) {
-        fail(error);
+      kelpo::StatusOr<std::vector<ColumnDescription>> columns =
+          database_->describeTable(request.argument, context_.level);
+      if (!columns.ok()) {
+        fail(columns.message());
         return true;
       }
       std::string row;
-      for (const ColumnDescription &column : columns) {
+      for (const ColumnDescription &column : *columns) {
         row.clear();
         appendDescription(row, column);
         writer_.packet(row);
       }
-      writer_.packet(kEndOfData);
+      writer_.packet(wire::kEndOfDataPayload);
       return true;
     }
-    case REQ_LIST_INDEX: {
+    case wire::REQ_LIST_INDEX: {
       if (!needDatabase()) return true;
-      std::vector<std::string> columns;
-      if (!database_->indexColumns(request.argument, request.second, columns, error)) {
-        fail(error);
+      kelpo::StatusOr<std::vector<std::string>> columns =
+          database_->indexColumns(request.argument, request.second);
+      if (!columns.ok()) {
+        fail(columns.message());
       } else {
-        sendList(columns);
+        sendList(*columns);
       }
       return true;
     }
-    case REQ_CREATE_DB:
-    case REQ_DROP_DB: {
-      bool create = request.code == REQ_CREATE_DB;
+    case wire::REQ_CREATE_DB:
+    case wire::REQ_DROP_DB: {
+      bool create = request.code == wire::REQ_CREATE_DB;
       if (!needAdmin(create ? "create databases" : "drop databases")) return true;
-      bool ok = create ? createDatabase(context_.dataDir, request.argument, error)
-                       : dropDatabase(context_.dataDir, request.argument, error);
-      if (ok)
-        writer_.packet(kOk);
+      kelpo::Status done = create ? createDatabase(context_.dataDir, request.argument)
+                                  : dropDatabase(context_.dataDir, request.argument);
+      if (done.ok())
+        writer_.packet(wire::kEndOfDataPayload);
       else
-        fail(error);
+        fail(done.message());
       return true;
     }
-    case REQ_RELOAD_ACL:
+    case wire::REQ_RELOAD_ACL:
       // There is no access list to reload; the request is accepted as such.
-      if (needAdmin("reload the access control")) writer_.packet(kOk);
+      if (needAdmin("reload the access control")) writer_.packet(wire::kEndOfDataPayload);
       return true;
-    case REQ_SHUTDOWN:
+    case wire::REQ_SHUTDOWN:
       if (!needAdmin("shut the server down")) return true;
-      writer_.packet(kOk);
+      writer_.packet(wire::kEndOfDataPayload);
       writer_.flush();
       context_.requestStop();
       return false;
-    case REQ_SERVER_STATS: {
+    case wire::REQ_SERVER_STATS: {
       auto uptime = std::chrono::duration_cast<std::chrono::seconds>(
                         std::chrono::steady_clock::now() - context_.started)
                         .count();
@@ -224,7 +229,7 @@ bool Connection::handle(const Request &request) {
                      " since start, " + std::to_string(context_.activeConnections.load()) +
                      " active\n");
       writer_.packet("Queries: " + std::to_string(context_.queries.load()) + "\n");
-      writer_.packet(kEndOfData);
+      writer_.packet(wire::kEndOfDataPayload);
       return true;
     }
     default: fail("Unknown command"); return true;

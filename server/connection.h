@@ -8,12 +8,14 @@
 #include <set>
 #include <string>
 
+#include "msql_wire.h"
+
 namespace msqlsrv {
 
 // What every connection shares: settings, counters and the way to stop.
 struct ServerContext {
   std::string dataDir;
-  int level = 22;
+  int level = msql::wire::kLevel2;
   std::set<std::string> admins;
   std::string version;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();

@@ -5,10 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "status.h"
+
 namespace msqlsrv {
 
-bool createDatabase(const std::string &dataDir, std::string_view name, std::string &error);
-bool dropDatabase(const std::string &dataDir, std::string_view name, std::string &error);
+// Failures carry the message the client gets.
+kelpo::Status createDatabase(const std::string &dataDir, std::string_view name);
+kelpo::Status dropDatabase(const std::string &dataDir, std::string_view name);
 std::vector<std::string> listDatabases(const std::string &dataDir);
 
 }  // namespace msqlsrv

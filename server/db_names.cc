@@ -6,13 +6,19 @@ constexpr std::string_view kSuffix = ".db";
 }
 
 bool isValidDatabaseName(std::string_view name) {
-  if (name.empty() || name.size() > 63) return false;
+  if (name.empty() || name.size() > kLongestDatabaseName) return false;
   for (char c : name) {
     bool ok =
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
+}
+
+kelpo::Status checkDatabaseName(std::string_view name) {
+  if (isValidDatabaseName(name)) return kelpo::Status::success();
+  return kelpo::Status::failure("Bad database name \"" +
+                                std::string(name.substr(0, kLongestQuotedName)) + "\"");
 }
 
 std::string databasePath(const std::string &dataDir, std::string_view name) {

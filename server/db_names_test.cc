@@ -17,6 +17,15 @@ TEST(DatabaseNames, OnlyPlainIdentifiers) {
   EXPECT_FALSE(isValidDatabaseName(std::string("a\0b", 3)));
 }
 
+TEST(DatabaseNames, RefusalQuotesAtMostSixtyFourCharacters) {
+  EXPECT_TRUE(checkDatabaseName("test").ok());
+  kelpo::Status refused = checkDatabaseName("a/b");
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message(), "Bad database name \"a/b\"");
+  EXPECT_EQ(checkDatabaseName(std::string(100, 'x')).message(),
+            "Bad database name \"" + std::string(64, 'x') + "\"");
+}
+
 TEST(DatabaseNames, FilesAndBack) {
   EXPECT_EQ(databasePath("/data", "test"), "/data/test.db");
   EXPECT_EQ(databasePath("/data/", "test"), "/data/test.db");

@@ -19,14 +19,13 @@ extern "C" void onStopSignal(int) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string error;
-  std::optional<msqlsrv::Options> options = msqlsrv::parseOptions(argc, argv, error);
-  if (!options) {
-    std::fprintf(stderr, "msqlsrv: %s\n%s", error.c_str(), msqlsrv::kUsage);
+  kelpo::StatusOr<msqlsrv::Options> options = msqlsrv::parseOptions(argc, argv);
+  if (!options.ok()) {
+    std::fprintf(stderr, "msqlsrv: %s\n%s", options.message().c_str(), msqlsrv::usage().c_str());
     return 2;
   }
   if (options->help) {
-    std::fputs(msqlsrv::kUsage, stdout);
+    std::fputs(msqlsrv::usage().c_str(), stdout);
     return 0;
   }
   // A missing data directory is made (its parent must exist), so a first
@@ -40,8 +39,8 @@ int main(int argc, char **argv) {
   }
 
   msqlsrv::Server server(*options);
-  if (!server.listen(error)) {
-    std::fprintf(stderr, "msqlsrv: %s\n", error.c_str());
+  if (kelpo::Status listening = server.listen(); !listening.ok()) {
+    std::fprintf(stderr, "msqlsrv: %s\n", listening.message().c_str());
     return 1;
   }
   running = &server;

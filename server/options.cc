@@ -1,24 +1,16 @@
 #include "options.h"
 
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace msqlsrv {
 
-const char kUsage[] =
-    "usage: msqlsrv --data-dir DIR [--port N] [--bind ADDR] [--protocol 2|1]\n"
-    "               [--admin USER]...\n"
-    "  --data-dir DIR   directory holding one SQLite file per database (required)\n"
-    "  --port N         TCP port; default 1114 (protocol 2) or 4333 (protocol 1);\n"
-    "                   0 picks a free port\n"
-    "  --bind ADDR      IPv4 address or host name to listen on (default 127.0.0.1)\n"
-    "  --protocol 2|1   mSQL 2.x protocol (level 22, default) or 1.x (level 6)\n"
-    "  --admin USER     user allowed to create and drop databases, reload and\n"
-    "                   shut down; repeatable (default: root and the user\n"
-    "                   running the server)\n"
-    "  --help           this text\n";
-
 namespace {
+
+namespace wire = msql::wire;
+
+constexpr long kHighestPort = std::numeric_limits<std::uint16_t>::max();
 
 bool parseNumber(std::string_view text, long low, long high, long &value) {
   if (text.empty() || text.size() > 9) return false;
@@ -34,7 +26,24 @@ bool parseNumber(std::string_view text, long low, long high, long &value) {
 
 }  // namespace
 
-std::optional<Options> parseOptions(int argc, const char *const argv[], std::string &error) {
+std::string usage() {
+  return "usage: msqlsrv --data-dir DIR [--port N] [--bind ADDR] [--protocol 2|1]\n"
+         "               [--admin USER]...\n"
+         "  --data-dir DIR   directory holding one SQLite file per database (required)\n"
+         "  --port N         TCP port; default " +
+         std::to_string(wire::kDefaultPortLevel2) + " (protocol 2) or " +
+         std::to_string(wire::kDefaultPortLevel1) +
+         " (protocol 1);\n"
+         "                   0 picks a free port\n"
+         "  --bind ADDR      IPv4 address or host name to listen on (default 127.0.0.1)\n"
+         "  --protocol 2|1   mSQL 2.x protocol (level 22, default) or 1.x (level 6)\n"
+         "  --admin USER     user allowed to create and drop databases, reload and\n"
+         "                   shut down; repeatable (default: root and the user\n"
+         "                   running the server)\n"
+         "  --help           this text\n";
+}
+
+kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -53,13 +62,11 @@ std::optional<Options> parseOptions(int argc, const char *const argv[], std::str
     bool known = name == "--data-dir" || name == "--port" || name == "--bind" ||
                  name == "--protocol" || name == "--admin";
     if (!known) {
-      error = "unknown option " + std::string(arg);
-      return std::nullopt;
+      return kelpo::Status::failure("unknown option " + std::string(arg));
     }
     if (!value) {
       if (i + 1 >= argc) {
-        error = "option " + std::string(name) + " needs a value";
-        return std::nullopt;
+        return kelpo::Status::failure("option " + std::string(name) + " needs a value");
       }
       value = argv[++i];
     }
@@ -67,40 +74,36 @@ std::optional<Options> parseOptions(int argc, const char *const argv[], std::str
     if (name == "--data-dir") {
       options.dataDir = std::string(*value);
     } else if (name == "--port") {
-      if (!parseNumber(*value, 0, 65535, n)) {
-        error = "bad port " + std::string(*value);
-        return std::nullopt;
+      if (!parseNumber(*value, kAnyFreePort, kHighestPort, n)) {
+        return kelpo::Status::failure("bad port " + std::string(*value));
       }
       options.port = static_cast<int>(n);
     } else if (name == "--bind") {
       options.bindAddress = std::string(*value);
     } else if (name == "--protocol") {
       if (*value == "2") {
-        options.level = 22;
+        options.level = wire::kLevel2;
       } else if (*value == "1") {
-        options.level = 6;
+        options.level = wire::kLevel1;
       } else {
-        error = "bad protocol " + std::string(*value) + " (2 or 1)";
-        return std::nullopt;
+        return kelpo::Status::failure("bad protocol " + std::string(*value) + " (2 or 1)");
       }
     } else {
       if (value->empty()) {
-        error = "empty --admin user";
-        return std::nullopt;
+        return kelpo::Status::failure("empty --admin user");
       }
       options.admins.emplace_back(*value);
     }
   }
   if (!options.help && options.dataDir.empty()) {
-    error = "--data-dir is required";
-    return std::nullopt;
+    return kelpo::Status::failure("--data-dir is required");
   }
   return options;
 }
 
 int effectivePort(const Options &options) {
-  if (options.port >= 0) return options.port;
-  return options.level == 6 ? 4333 : 1114;
+  if (options.port >= kAnyFreePort) return options.port;
+  return wire::defaultPort(options.level);
 }
 
 }  // namespace msqlsrv

@@ -5,35 +5,33 @@
 namespace msqlsrv {
 namespace {
 
-std::optional<Options> parse(std::vector<const char *> args, std::string &error) {
+kelpo::StatusOr<Options> parse(std::vector<const char *> args) {
   args.insert(args.begin(), "msqlsrv");
-  return parseOptions(static_cast<int>(args.size()), args.data(), error);
+  return parseOptions(static_cast<int>(args.size()), args.data());
 }
 
 TEST(Options, DefaultsAndValues) {
-  std::string error;
-  std::optional<Options> o = parse({"--data-dir", "/d"}, error);
-  ASSERT_TRUE(o) << error;
+  kelpo::StatusOr<Options> o = parse({"--data-dir", "/d"});
+  ASSERT_TRUE(o.ok()) << o.message();
   EXPECT_EQ(o->level, 22);
   EXPECT_EQ(effectivePort(*o), 1114);
   EXPECT_EQ(o->bindAddress, "127.0.0.1");
   EXPECT_TRUE(o->admins.empty());
 
   o = parse({"--data-dir=/d", "--protocol", "1", "--port", "0", "--bind", "0.0.0.0", "--admin",
-             "bob", "--admin=eve"},
-            error);
-  ASSERT_TRUE(o) << error;
+             "bob", "--admin=eve"});
+  ASSERT_TRUE(o.ok()) << o.message();
   EXPECT_EQ(o->level, 6);
   EXPECT_EQ(effectivePort(*o), 0);
   EXPECT_EQ(o->bindAddress, "0.0.0.0");
   EXPECT_EQ(o->admins, (std::vector<std::string>{"bob", "eve"}));
 
-  o = parse({"--data-dir", "/d", "--protocol", "1"}, error);
-  ASSERT_TRUE(o);
+  o = parse({"--data-dir", "/d", "--protocol", "1"});
+  ASSERT_TRUE(o.ok());
   EXPECT_EQ(effectivePort(*o), 4333);
 
-  o = parse({"--help"}, error);
-  ASSERT_TRUE(o);
+  o = parse({"--help"});
+  ASSERT_TRUE(o.ok());
   EXPECT_TRUE(o->help);
 }
 
@@ -49,9 +47,9 @@ TEST(Options, Refused) {
       {"--data-dir", "/d", "--admin", ""},
   };
   for (const auto &args : cases) {
-    std::string error;
-    EXPECT_FALSE(parse(args, error));
-    EXPECT_FALSE(error.empty());
+    kelpo::StatusOr<Options> o = parse(args);
+    EXPECT_FALSE(o.ok());
+    EXPECT_FALSE(o.message().empty());
   }
 }
 

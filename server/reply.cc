@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "msql_wire.h"
+
 namespace msqlsrv {
 
 void appendValue(std::string &row, std::string_view bytes) {
@@ -12,6 +14,8 @@ void appendValue(std::string &row, std::string_view bytes) {
   row.append(bytes.data(), bytes.size());
 }
 
+// msql::wire::kNullValueLength and its colon, written out: it runs for every
+// NULL of every row.
 void appendNull(std::string &row) { row += "-2:"; }
 
 void appendDescription(std::string &row, const ColumnDescription &column) {
@@ -27,7 +31,7 @@ std::string errorReply(std::string_view message) {
   // Clients keep 159 characters; a little more does no harm, a whole query
   // echoed back in a message is just noise.
   constexpr std::size_t kMaxMessage = 400;
-  std::string out = "-1:";
+  std::string out = std::to_string(msql::wire::kReplyError) + ":";
   for (std::size_t i = 0; i < message.size() && i < kMaxMessage; ++i) {
     char c = message[i];
     out += (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;

@@ -7,8 +7,6 @@
 
 namespace msqlsrv {
 
-constexpr std::string_view kEndOfData = "-100:\n";
-
 // One column of a result as the clients see it.
 struct ColumnDescription {
   std::string table;

@@ -4,17 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "msql_wire.h"
 #include "request.h"
 #include "sql_translate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string_view input(reinterpret_cast<const char *>(data), size);
-  for (int level : {22, 6}) {
-    std::string error;
-    std::optional<msqlsrv::Request> request = msqlsrv::parseRequest(input, level, error);
-    if (request && request->code == msqlsrv::REQ_QUERY) {
-      std::optional<msqlsrv::Translation> t = msqlsrv::translateQuery(request->argument, error);
-      if (t) {
+  for (int level : {msql::wire::kLevel2, msql::wire::kLevel1}) {
+    kelpo::StatusOr<msqlsrv::Request> request = msqlsrv::parseRequest(input, level);
+    if (request.ok() && request->code == msql::wire::REQ_QUERY) {
+      kelpo::StatusOr<msqlsrv::Translation> t = msqlsrv::translateQuery(request->argument);
+      if (t.ok()) {
         // No statement separator and no comment opener may survive.
         std::size_t marks = 0;
         for (char c : t->sql) marks += c == '?';

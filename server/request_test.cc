@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "msql_wire.h"
+
 namespace msqlsrv {
 namespace {
+
+namespace wire = msql::wire;
 
 TEST(ParseRequest, AcceptsEveryShape) {
   struct Case {
@@ -14,19 +18,18 @@ TEST(ParseRequest, AcceptsEveryShape) {
     std::string second;
   };
   const Case cases[] = {
-      {"1:\n", 22, REQ_QUIT, "", ""},
-      {"2:test\n", 22, REQ_USE_DB, "test", ""},
-      {"3:select a:b from t\n\n", 22, REQ_QUERY, "select a:b from t\n", ""},
-      {"3:x", 22, REQ_QUERY, "x", ""},  // no newline: taken as it is
-      {"4\n", 22, REQ_LIST_DBS, "", ""},
-      {"11:tab:idx\n", 22, REQ_LIST_INDEX, "tab", "idx"},
-      {"12:\n", 22, REQ_SERVER_STATS, "", ""},
-      {"10:\n", 6, REQ_SHUTDOWN, "", ""},
+      {"1:\n", 22, wire::REQ_QUIT, "", ""},
+      {"2:test\n", 22, wire::REQ_USE_DB, "test", ""},
+      {"3:select a:b from t\n\n", 22, wire::REQ_QUERY, "select a:b from t\n", ""},
+      {"3:x", 22, wire::REQ_QUERY, "x", ""},  // no newline: taken as it is
+      {"4\n", 22, wire::REQ_LIST_DBS, "", ""},
+      {"11:tab:idx\n", 22, wire::REQ_LIST_INDEX, "tab", "idx"},
+      {"12:\n", 22, wire::REQ_SERVER_STATS, "", ""},
+      {"10:\n", 6, wire::REQ_SHUTDOWN, "", ""},
   };
   for (const Case &c : cases) {
-    std::string error;
-    std::optional<Request> r = parseRequest(c.payload, c.level, error);
-    ASSERT_TRUE(r) << c.payload << ": " << error;
+    kelpo::StatusOr<Request> r = parseRequest(c.payload, c.level);
+    ASSERT_TRUE(r.ok()) << c.payload << ": " << r.message();
     EXPECT_EQ(r->code, c.code) << c.payload;
     EXPECT_EQ(r->argument, c.argument) << c.payload;
     EXPECT_EQ(r->second, c.second) << c.payload;
@@ -44,9 +47,9 @@ TEST(ParseRequest, RefusesMalformed) {
       {"3x\n", 22},  {"11:noindex\n", 22}, {"-1:\n", 22},
   };
   for (const Case &c : cases) {
-    std::string error;
-    EXPECT_FALSE(parseRequest(c.payload, c.level, error)) << c.payload;
-    EXPECT_FALSE(error.empty()) << c.payload;
+    kelpo::StatusOr<Request> r = parseRequest(c.payload, c.level);
+    EXPECT_FALSE(r.ok()) << c.payload;
+    EXPECT_FALSE(r.message().empty()) << c.payload;
   }
 }
 

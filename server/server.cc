@@ -13,11 +13,14 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef MSQLSRV_VERSION
-#define MSQLSRV_VERSION "1.0"
-#endif
-
 namespace msqlsrv {
+namespace {
+
+constexpr int kListenBacklog = 128;
+// How often the accept loop wakes to reap finished connections.
+constexpr int kReapIntervalMs = 1000;
+
+}  // namespace
 
 Server::Server(const Options &options)
     : address_(options.bindAddress), requestedPort_(effectivePort(options)) {
@@ -45,11 +48,8 @@ Server::~Server() {
   if (wakeWrite_ >= 0) ::close(wakeWrite_);
 }
 
-bool Server::listen(std::string &error) {
-  if (wakeRead_ < 0) {
-    error = "cannot create a pipe";
-    return false;
-  }
+kelpo::Status Server::listen() {
+  if (wakeRead_ < 0) return kelpo::Status::failure("cannot create a pipe");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(requestedPort_));
@@ -60,31 +60,28 @@ bool Server::listen(std::string &error) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
     if (::getaddrinfo(address_.c_str(), nullptr, &hints, &found) != 0 || !found) {
-      error = "bad bind address " + address_;
-      return false;
+      return kelpo::Status::failure("bad bind address " + address_);
     }
     addr.sin_addr = reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr;
     ::freeaddrinfo(found);
   }
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
-    return false;
+    return kelpo::Status::failure(std::string("socket: ") + std::strerror(errno));
   }
   int one = 1;
   ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   if (::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-      ::listen(listenFd_, 128) != 0) {
-    error = "cannot listen on " + address_ + ":" + std::to_string(requestedPort_) + ": " +
-            std::strerror(errno);
-    return false;
+      ::listen(listenFd_, kListenBacklog) != 0) {
+    return kelpo::Status::failure("cannot listen on " + address_ + ":" +
+                                  std::to_string(requestedPort_) + ": " + std::strerror(errno));
   }
   socklen_t size = sizeof addr;
   ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &size);
   port_ = ntohs(addr.sin_port);
   char numeric[INET_ADDRSTRLEN];
   if (::inet_ntop(AF_INET, &addr.sin_addr, numeric, sizeof numeric)) address_ = numeric;
-  return true;
+  return kelpo::Status::success();
 }
 
 void Server::stop() {
@@ -114,7 +111,7 @@ void Server::reapFinished(bool all) {
 void Server::run() {
   for (;;) {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    int ready = ::poll(fds, 2, 1000);
+    int ready = ::poll(fds, 2, kReapIntervalMs);
     reapFinished(false);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;

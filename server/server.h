@@ -10,6 +10,7 @@
 
 #include "connection.h"
 #include "options.h"
+#include "status.h"
 
 namespace msqlsrv {
 
@@ -20,8 +21,8 @@ class Server {
   Server(const Server &) = delete;
   Server &operator=(const Server &) = delete;
 
-  // Binds and listens; false with `error` set when that fails.
-  bool listen(std::string &error);
+  // Binds and listens.
+  kelpo::Status listen();
   int port() const { return port_; }
   const std::string &address() const { return address_; }
   int level() const { return context_.level; }

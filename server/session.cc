@@ -18,22 +18,25 @@ namespace {
 // Long enough for many writers in turn; a client waits rather than fails.
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kLargestValue = 1024 * 1024;
+// Clients reach only their own database file.
+constexpr int kMostAttachedDatabases = 0;
 
 struct StatementCloser {
   void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
-Statement prepare(sqlite3 *db, std::string_view sql, std::string &error) {
+// Runs only when a statement is not kept already, so a Status costs nothing
+// per row or per kept statement.
+kelpo::StatusOr<Statement> prepare(sqlite3 *db, std::string_view sql) {
   sqlite3_stmt *stmt = nullptr;
   const char *tail = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
   if (rc != SQLITE_OK) {
-    error = sqlite3_errmsg(db);
     sqlite3_finalize(stmt);
-    return nullptr;
+    return kelpo::Status::failure(sqlite3_errmsg(db));
   }
-  if (!stmt) error = "Empty query";
+  if (!stmt) return kelpo::Status::failure("Empty query");
   return Statement(stmt);
 }
 
@@ -47,12 +50,6 @@ std::string text(sqlite3_stmt *stmt, int column) {
 bool bindText(sqlite3_stmt *stmt, int index, std::string_view value) {
   return sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()),
                            SQLITE_TRANSIENT) == SQLITE_OK;
-}
-
-bool badName(std::string_view name, std::string &error) {
-  if (isValidDatabaseName(name)) return false;
-  error = "Bad database name \"" + std::string(name.substr(0, 64)) + "\"";
-  return true;
 }
 
 bool exists(const std::string &path) {
@@ -114,27 +111,26 @@ void caseBlindLike(sqlite3_context *context, int, sqlite3_value **args) {
 
 }  // namespace
 
-std::unique_ptr<Database> Database::open(const std::string &dataDir, std::string_view name,
-                                         std::string &error) {
-  if (badName(name, error)) return nullptr;
+kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dataDir,
+                                                          std::string_view name) {
+  if (kelpo::Status valid = checkDatabaseName(name); !valid.ok()) return valid;
   std::string path = databasePath(dataDir, name);
-  if (!exists(path)) {
-    error = "Unknown database \"" + std::string(name) + "\"";
-    return nullptr;
-  }
+  if (!exists(path))
+    return kelpo::Status::failure("Unknown database \"" + std::string(name) + "\"");
   sqlite3 *db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    error = "Can't open database \"" + std::string(name) +
-            "\": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    kelpo::Status failed =
+        kelpo::Status::failure("Can't open database \"" + std::string(name) +
+                               "\": " + (db ? sqlite3_errmsg(db) : "out of memory"));
     sqlite3_close(db);
-    return nullptr;
+    return failed;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 0);
   // Clients reach only their own database file and only through the
   // statements mSQL has.
-  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, kMostAttachedDatabases);
   // No value larger than this can be sent back; a bigger one would only
   // cost memory (randomblob(1e9), repeated a || a).
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLargestValue);
@@ -150,9 +146,10 @@ std::unique_ptr<Database> Database::open(const std::string &dataDir, std::string
                     " PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536;",
                     nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    error = "Can't open database \"" + std::string(name) + "\": " + sqlite3_errmsg(db);
+    kelpo::Status failed = kelpo::Status::failure("Can't open database \"" + std::string(name) +
+                                                  "\": " + sqlite3_errmsg(db));
     sqlite3_close(db);
-    return nullptr;
+    return failed;
   }
   sqlite3_create_function(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                           caseBlindLike, nullptr, nullptr);
@@ -191,24 +188,26 @@ int Database::authorize(void *self, int action, const char *, const char *, cons
 
 std::vector<std::string> Database::tables() {
   std::vector<std::string> names;
-  std::string error;
   TrustedScope trusted(trusted_);
-  Statement stmt = prepare(db_,
-                           "SELECT name FROM sqlite_schema WHERE type = 'table'"
-                           " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
-                           error);
-  while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) names.push_back(text(stmt.get(), 0));
+  kelpo::StatusOr<Statement> stmt =
+      prepare(db_,
+              "SELECT name FROM sqlite_schema WHERE type = 'table'"
+              " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+  while (stmt.ok() && sqlite3_step(stmt->get()) == SQLITE_ROW)
+    names.push_back(text(stmt->get(), 0));
   return names;
 }
 
-bool Database::describeTable(std::string_view table, int level,
-                             std::vector<ColumnDescription> &columns, std::string &error) {
+kelpo::StatusOr<std::vector<ColumnDescription>> Database::describeTable(std::string_view table,
+                                                                        int level) {
   TrustedScope trusted(trusted_);
-  Statement stmt = prepare(db_,
-                           "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"
-                           " ORDER BY cid",
-                           error);
-  if (!stmt) return false;
+  kelpo::StatusOr<Statement> prepared =
+      prepare(db_,
+              "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"
+              " ORDER BY cid");
+  if (!prepared.ok()) return prepared.status();
+  Statement &stmt = *prepared;
+  std::vector<ColumnDescription> columns;
   bindText(stmt.get(), 1, table);
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -222,45 +221,46 @@ bool Database::describeTable(std::string_view table, int level,
     column.unique = sqlite3_column_int(stmt.get(), 3) != 0;
     columns.push_back(std::move(column));
   }
-  if (rc != SQLITE_DONE) {
-    error = sqlite3_errmsg(db_);
-    return false;
-  }
+  if (rc != SQLITE_DONE) return kelpo::Status::failure(sqlite3_errmsg(db_));
   if (columns.empty()) {
-    error = "Unknown table \"" + std::string(table.substr(0, 64)) + "\"";
-    return false;
+    return kelpo::Status::failure("Unknown table \"" +
+                                  std::string(table.substr(0, kLongestQuotedName)) + "\"");
   }
-  return true;
+  return columns;
 }
 
-bool Database::indexColumns(std::string_view table, std::string_view index,
-                            std::vector<std::string> &columns, std::string &error) {
+kelpo::StatusOr<std::vector<std::string>> Database::indexColumns(std::string_view table,
+                                                                 std::string_view index) {
   TrustedScope trusted(trusted_);
-  Statement owner = prepare(db_,
-                            "SELECT 1 FROM sqlite_schema WHERE type = 'index'"
-                            " AND name = ? AND tbl_name = ?",
-                            error);
-  Statement stmt = prepare(db_, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", error);
-  if (!owner || !stmt) return false;
-  bindText(owner.get(), 1, index);
-  bindText(owner.get(), 2, table);
-  if (sqlite3_step(owner.get()) != SQLITE_ROW) {
-    error = "Unknown index \"" + std::string(index.substr(0, 64)) + "\" on table \"" +
-            std::string(table.substr(0, 64)) + "\"";
-    return false;
+  kelpo::StatusOr<Statement> owner = prepare(db_,
+                                             "SELECT 1 FROM sqlite_schema WHERE type = 'index'"
+                                             " AND name = ? AND tbl_name = ?");
+  kelpo::StatusOr<Statement> stmt =
+      prepare(db_, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+  if (!stmt.ok()) return stmt.status();
+  if (!owner.ok()) return owner.status();
+  bindText(owner->get(), 1, index);
+  bindText(owner->get(), 2, table);
+  if (sqlite3_step(owner->get()) != SQLITE_ROW) {
+    return kelpo::Status::failure(
+        "Unknown index \"" + std::string(index.substr(0, kLongestQuotedName)) + "\" on table \"" +
+        std::string(table.substr(0, kLongestQuotedName)) + "\"");
   }
-  bindText(stmt.get(), 1, index);
-  while (sqlite3_step(stmt.get()) == SQLITE_ROW) columns.push_back(text(stmt.get(), 0));
-  return true;
+  std::vector<std::string> columns;
+  bindText(stmt->get(), 1, index);
+  while (sqlite3_step(stmt->get()) == SQLITE_ROW) columns.push_back(text(stmt->get(), 0));
+  return columns;
 }
 
 void Database::execute(const Translation &statement, int level, ResultSink &sink) {
-  std::string error;
   Statement stmt(statements_->take(statement.sql));
-  if (!stmt) stmt = prepare(db_, statement.sql, error);
   if (!stmt) {
-    sink.error(error);
-    return;
+    kelpo::StatusOr<Statement> prepared = prepare(db_, statement.sql);
+    if (!prepared.ok()) {
+      sink.error(prepared.message());
+      return;
+    }
+    stmt = std::move(*prepared);
   }
   // However the statement ends, it is kept for the next time.
   struct KeepOnExit {

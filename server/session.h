@@ -8,6 +8,7 @@
 
 #include "reply.h"
 #include "sql_translate.h"
+#include "status.h"
 
 struct sqlite3;
 
@@ -38,18 +39,18 @@ class ResultSink {
 
 class Database {
  public:
-  // Opens an existing database; nothing (and `error`) when it does not exist.
-  static std::unique_ptr<Database> open(const std::string &dataDir, std::string_view name,
-                                        std::string &error);
+  // Opens an existing database; fails when it does not exist. Failures here
+  // and below carry the message the client gets.
+  static kelpo::StatusOr<std::unique_ptr<Database>> open(const std::string &dataDir,
+                                                         std::string_view name);
   ~Database();
   Database(const Database &) = delete;
   Database &operator=(const Database &) = delete;
 
   std::vector<std::string> tables();
-  bool describeTable(std::string_view table, int level, std::vector<ColumnDescription> &columns,
-                     std::string &error);
-  bool indexColumns(std::string_view table, std::string_view index,
-                    std::vector<std::string> &columns, std::string &error);
+  kelpo::StatusOr<std::vector<ColumnDescription>> describeTable(std::string_view table, int level);
+  kelpo::StatusOr<std::vector<std::string>> indexColumns(std::string_view table,
+                                                         std::string_view index);
   void execute(const Translation &statement, int level, ResultSink &sink);
 
  private:

@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "packet.h"
+#include "msql_wire.h"
 
 namespace msqlsrv {
 namespace {
+namespace wire = msql::wire;
 // Above the limit a request is still read and thrown away, so the client can
 // go on; a length beyond this is taken for garbage.
 constexpr int32_t kLargestSkipped = 16 * 1024 * 1024;
@@ -36,11 +37,11 @@ bool PacketReader::readExact(char *into, std::size_t size) {
 }
 
 ReadStatus PacketReader::read(std::string &payload) {
-  unsigned char header[kHeaderSize];
-  if (!readExact(reinterpret_cast<char *>(header), sizeof header)) return ReadStatus::Closed;
-  int32_t length = decodeLength(header);
+  char header[wire::kHeaderSize];
+  if (!readExact(header, sizeof header)) return ReadStatus::Closed;
+  int32_t length = wire::decodeLength(header);
   if (length < 0 || length > kLargestSkipped) return ReadStatus::BadLength;
-  if (static_cast<std::size_t>(length) > kMaxPayload) {
+  if (static_cast<std::size_t>(length) > wire::kMaxPayload) {
     char sink[4096];
     std::size_t left = static_cast<std::size_t>(length);
     while (left > 0) {
@@ -63,17 +64,17 @@ void PacketWriter::packet(std::string_view payload) {
 
 std::size_t PacketWriter::begin() {
   std::size_t mark = buffer_.size();
-  buffer_.append(kHeaderSize, '\0');
+  buffer_.append(wire::kHeaderSize, '\0');
   return mark;
 }
 
 bool PacketWriter::finish(std::size_t mark) {
-  std::size_t length = buffer_.size() - mark - kHeaderSize;
-  if (length > kMaxPayload) {
+  std::size_t length = buffer_.size() - mark - wire::kHeaderSize;
+  if (length > wire::kMaxPayload) {
     buffer_.resize(mark);
     return false;
   }
-  storeLength(buffer_, mark, static_cast<uint32_t>(length));
+  wire::encodeLength(static_cast<uint32_t>(length), &buffer_[mark]);
   if (buffer_.size() >= kFlushAt) flush();
   return true;
 }

@@ -1,5 +1,7 @@
 #include "sql_tokens.h"
 
+#include <utility>
+
 namespace msqlsrv {
 namespace {
 
@@ -9,7 +11,7 @@ bool isWordChar(char c) { return isWordStart(c) || isDigit(c) || c == '$'; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Decodes a quoted literal starting at sql[i] == '\''; advances i past it.
-bool readString(std::string_view sql, std::size_t &i, std::string &value, std::string &error) {
+kelpo::Status readString(std::string_view sql, std::size_t &i, std::string &value) {
   ++i;
   while (i < sql.size()) {
     char c = sql[i];
@@ -23,18 +25,17 @@ bool readString(std::string_view sql, std::size_t &i, std::string &value, std::s
         i += 2;
       } else {
         ++i;
-        return true;
+        return kelpo::Status::success();
       }
     } else {
       value += c;
       ++i;
     }
   }
-  error = "Unterminated string";
-  return false;
+  return kelpo::Status::failure("Unterminated string");
 }
 
-bool readNumber(std::string_view sql, std::size_t &i, std::string &text, std::string &error) {
+kelpo::Status readNumber(std::string_view sql, std::size_t &i, std::string &text) {
   std::size_t start = i;
   while (i < sql.size() && isDigit(sql[i])) ++i;
   if (i < sql.size() && sql[i] == '.') {
@@ -52,15 +53,15 @@ bool readNumber(std::string_view sql, std::size_t &i, std::string &text, std::st
   }
   text.assign(sql.substr(start, i - start));
   if (text == "." || (i < sql.size() && isWordChar(sql[i]))) {
-    error = "Bad number near \"" + std::string(sql.substr(start, 20)) + "\"";
-    return false;
+    return kelpo::Status::failure("Bad number near \"" + std::string(sql.substr(start, 20)) + "\"");
   }
-  return true;
+  return kelpo::Status::success();
 }
 
 }  // namespace
 
-bool tokenize(std::string_view sql, std::vector<Token> &tokens, std::string &error) {
+kelpo::StatusOr<std::vector<Token>> tokenize(std::string_view sql) {
+  std::vector<Token> tokens;
   std::size_t i = 0;
   while (i < sql.size()) {
     char c = sql[i];
@@ -72,11 +73,11 @@ bool tokenize(std::string_view sql, std::vector<Token> &tokens, std::string &err
       tokens.push_back({TokenKind::Word, std::string(sql.substr(start, i - start))});
     } else if (isDigit(c) || (c == '.' && i + 1 < sql.size() && isDigit(sql[i + 1]))) {
       Token token{TokenKind::Number, {}};
-      if (!readNumber(sql, i, token.text, error)) return false;
+      if (kelpo::Status read = readNumber(sql, i, token.text); !read.ok()) return read;
       tokens.push_back(std::move(token));
     } else if (c == '\'') {
       Token token{TokenKind::String, {}};
-      if (!readString(sql, i, token.text, error)) return false;
+      if (kelpo::Status read = readString(sql, i, token.text); !read.ok()) return read;
       tokens.push_back(std::move(token));
     } else {
       static constexpr std::string_view kPairs[] = {"<=", ">=", "<>", "!="};
@@ -90,20 +91,20 @@ bool tokenize(std::string_view sql, std::vector<Token> &tokens, std::string &err
       }
       static constexpr std::string_view kSingles = "=<>+-*/%(),.;";
       if (kSingles.find(c) == std::string_view::npos) {
-        error = "Unexpected character";
+        std::string error = "Unexpected character";
         if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f) {
           error += " '";
           error += c;
           error += "'";
         }
         error += " in query";
-        return false;
+        return kelpo::Status::failure(std::move(error));
       }
       tokens.push_back({TokenKind::Symbol, std::string(1, c)});
       ++i;
     }
   }
-  return true;
+  return tokens;
 }
 
 }  // namespace msqlsrv

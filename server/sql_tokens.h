@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "status.h"
+
 namespace msqlsrv {
 
 enum class TokenKind { Word, Number, String, Symbol };
@@ -17,8 +19,8 @@ struct Token {
   std::string text;  // for String the decoded value, otherwise the source text
 };
 
-// Splits `sql` into tokens. Returns false with `error` set on a character or
-// literal the language does not have.
-bool tokenize(std::string_view sql, std::vector<Token> &tokens, std::string &error);
+// Splits `sql` into tokens; fails on a character or literal the language
+// does not have.
+kelpo::StatusOr<std::vector<Token>> tokenize(std::string_view sql);
 
 }  // namespace msqlsrv

@@ -1,6 +1,7 @@
 #include "sql_translate.h"
 
 #include <cctype>
+#include <optional>
 
 #include "sql_tokens.h"
 
@@ -59,24 +60,22 @@ bool needsSpace(const Token &before, const Token &after) {
 
 }  // namespace
 
-std::optional<Translation> translateQuery(std::string_view query, std::string &error) {
-  std::vector<Token> tokens;
-  if (!tokenize(query, tokens, error)) return std::nullopt;
+kelpo::StatusOr<Translation> translateQuery(std::string_view query) {
+  kelpo::StatusOr<std::vector<Token>> tokenized = tokenize(query);
+  if (!tokenized.ok()) return tokenized.status();
+  std::vector<Token> &tokens = *tokenized;
   while (!tokens.empty() && isSymbol(tokens.back(), ";")) tokens.pop_back();
   if (tokens.empty()) {
-    error = "Empty query";
-    return std::nullopt;
+    return kelpo::Status::failure("Empty query");
   }
   for (const Token &token : tokens) {
     if (isSymbol(token, ";")) {
-      error = "Only one statement per query";
-      return std::nullopt;
+      return kelpo::Status::failure("Only one statement per query");
     }
   }
   std::optional<StatementKind> kind = classify(tokens);
   if (!kind) {
-    error = "Unsupported statement \"" + tokens[0].text.substr(0, 40) + "\"";
-    return std::nullopt;
+    return kelpo::Status::failure("Unsupported statement \"" + tokens[0].text.substr(0, 40) + "\"");
   }
   // mSQL names the table of an index when dropping it: DROP INDEX i FROM t.
   std::size_t end = tokens.size();

@@ -3,10 +3,11 @@
 // change what the statement does, and only the statements mSQL has pass.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "status.h"
 
 namespace msqlsrv {
 
@@ -18,6 +19,6 @@ struct Translation {
   std::vector<std::string> parameters;  // the literal values, in order
 };
 
-std::optional<Translation> translateQuery(std::string_view query, std::string &error);
+kelpo::StatusOr<Translation> translateQuery(std::string_view query);
 
 }  // namespace msqlsrv

@@ -47,9 +47,8 @@ TEST(TranslateQuery, LiteralsBecomeParameters) {
       {"delete from t where a/2*3 >= 4", "delete from t where a / 2 * 3 >= 4", {}},
   };
   for (const Case &c : cases) {
-    std::string error;
-    std::optional<Translation> t = translateQuery(c.query, error);
-    ASSERT_TRUE(t) << c.query << ": " << error;
+    kelpo::StatusOr<Translation> t = translateQuery(c.query);
+    ASSERT_TRUE(t.ok()) << c.query << ": " << t.message();
     EXPECT_EQ(t->sql, c.sql) << c.query;
     EXPECT_EQ(t->parameters, c.parameters) << c.query;
   }
@@ -68,9 +67,8 @@ TEST(TranslateQuery, StatementKinds) {
       {"drop table t", StatementKind::Definition},
   };
   for (const Case &c : cases) {
-    std::string error;
-    std::optional<Translation> t = translateQuery(c.query, error);
-    ASSERT_TRUE(t) << c.query;
+    kelpo::StatusOr<Translation> t = translateQuery(c.query);
+    ASSERT_TRUE(t.ok()) << c.query;
     EXPECT_EQ(t->kind, c.kind) << c.query;
   }
 }
@@ -93,9 +91,9 @@ TEST(TranslateQuery, RefusesWhatMsqlDoesNotHave) {
       "select `a` from t",
   };
   for (const char *query : cases) {
-    std::string error;
-    EXPECT_FALSE(translateQuery(query, error)) << query;
-    EXPECT_FALSE(error.empty()) << query;
+    kelpo::StatusOr<Translation> t = translateQuery(query);
+    EXPECT_FALSE(t.ok()) << query;
+    EXPECT_FALSE(t.message().empty()) << query;
   }
 }
 

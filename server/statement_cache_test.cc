@@ -1,10 +1,7 @@
 // Statements kept between runs: each run sees the database as it is now.
 #include "statement_cache.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "database_files.h"
 #include "session.h"
 #include "sql_translate.h"
+#include "temp_dir.h"
 
 namespace msqlsrv {
 namespace {
@@ -35,12 +33,12 @@ class TextSink : public ResultSink {
 };
 
 TEST(StatementCache, KeptStatementsFollowTheSchema) {
-  char dirTemplate[] = "/tmp/kelpo-statement-cache-XXXXXX";
-  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
-  std::string dir = dirTemplate, error;
-  ASSERT_TRUE(createDatabase(dir, "db", error)) << error;
-  std::unique_ptr<Database> db = Database::open(dir, "db", error);
-  ASSERT_NE(db, nullptr) << error;
+  kelpo::testing::TempDir dir("kelpo-statement-cache");
+  kelpo::Status created = createDatabase(dir.path(), "db");
+  ASSERT_TRUE(created.ok()) << created.message();
+  kelpo::StatusOr<std::unique_ptr<Database>> opened = Database::open(dir.path(), "db");
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  std::unique_ptr<Database> &db = *opened;
 
   struct Step {
     const char *query;
@@ -60,14 +58,12 @@ TEST(StatementCache, KeptStatementsFollowTheSchema) {
       {"SELECT * FROM t", "2 columns: 3 x;"},
   };
   for (const Step &step : steps) {
-    std::optional<Translation> translation = translateQuery(step.query, error);
-    ASSERT_TRUE(translation) << step.query << ": " << error;
+    kelpo::StatusOr<Translation> translation = translateQuery(step.query);
+    ASSERT_TRUE(translation.ok()) << step.query << ": " << translation.message();
     TextSink sink;
     db->execute(*translation, 2, sink);
     EXPECT_EQ(sink.out, step.answer) << step.query;
   }
-  db.reset();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

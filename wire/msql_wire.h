@@ -17,6 +17,13 @@ namespace msql::wire {
 constexpr int kLevel2 = 22;  // mSQL 2.x
 constexpr int kLevel1 = 6;   // mSQL 1.x
 
+// The TCP port a server of each level listens on unless told otherwise.
+constexpr int kDefaultPortLevel2 = 1114;
+constexpr int kDefaultPortLevel1 = 4333;
+constexpr int defaultPort(int level) {
+  return level == kLevel1 ? kDefaultPortLevel1 : kDefaultPortLevel2;
+}
+
 // ---- Packets ----------------------------------------------------------------
 
 constexpr std::size_t kHeaderSize = 4;
