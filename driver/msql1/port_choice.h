@@ -4,9 +4,11 @@
 
 #include <optional>
 
+#include "msql_wire.h"
+
 namespace msql {
 
-constexpr int kDefaultServerPort = 4333;
+constexpr int kDefaultServerPort = wire::kDefaultPortLevel1;
 
 // 4333; the port of the services entry "msql"/tcp when there is one; the
 // value of MSQL_TCP_PORT, read as a decimal number, when the variable is set

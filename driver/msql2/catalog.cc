@@ -65,44 +65,53 @@ int statusRequest(Connection &conn, int code, std::initializer_list<std::string_
   return checkReply(conn);
 }
 
-Connection &connectionOf(int sock) { return clientState().connections.find(sock); }
-
 }  // namespace
 }  // namespace msql
 
 ResultHandle *msqlListDBs(int sock) {
   msqlTrace(DEBUG_API, "msqlListDBs(%d)\n", sock);
-  return msql::listRequest(msql::connectionOf(sock), msql::wire::REQ_LIST_DBS, "Database", {});
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr ? nullptr
+                         : msql::listRequest(*conn, msql::wire::REQ_LIST_DBS, "Database", {});
 }
 
 ResultHandle *msqlListTables(int sock) {
   msqlTrace(DEBUG_API, "msqlListTables(%d)\n", sock);
-  return msql::listRequest(msql::connectionOf(sock), msql::wire::REQ_LIST_TABLES, "Table", {});
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr ? nullptr
+                         : msql::listRequest(*conn, msql::wire::REQ_LIST_TABLES, "Table", {});
 }
 
 ResultHandle *msqlListFields(int sock, const char *table) {
   msqlTrace(DEBUG_API, "msqlListFields(%d,%s)\n", sock, table ? table : "");
-  return msql::listFields(msql::connectionOf(sock), table);
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr ? nullptr : msql::listFields(*conn, table);
 }
 
 int msqlCreateDB(int sock, const char *name) {
   msqlTrace(DEBUG_API, "msqlCreateDB(%d,%s)\n", sock, name ? name : "");
-  return msql::statusRequest(msql::connectionOf(sock), msql::wire::REQ_CREATE_DB,
-                             {msql::textOrEmpty(name)});
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr
+             ? -1
+             : msql::statusRequest(*conn, msql::wire::REQ_CREATE_DB, {msql::textOrEmpty(name)});
 }
 
 int msqlDropDB(int sock, const char *name) {
   msqlTrace(DEBUG_API, "msqlDropDB(%d,%s)\n", sock, name ? name : "");
-  return msql::statusRequest(msql::connectionOf(sock), msql::wire::REQ_DROP_DB,
-                             {msql::textOrEmpty(name)});
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr
+             ? -1
+             : msql::statusRequest(*conn, msql::wire::REQ_DROP_DB, {msql::textOrEmpty(name)});
 }
 
 int msqlShutdown(int sock) {
   msqlTrace(DEBUG_API, "msqlShutdown(%d)\n", sock);
-  return msql::statusRequest(msql::connectionOf(sock), msql::wire::REQ_SHUTDOWN, {});
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr ? -1 : msql::statusRequest(*conn, msql::wire::REQ_SHUTDOWN, {});
 }
 
 int msqlReloadAcl(int sock) {
   msqlTrace(DEBUG_API, "msqlReloadAcl(%d)\n", sock);
-  return msql::statusRequest(msql::connectionOf(sock), msql::wire::REQ_RELOAD_ACL, {});
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr ? -1 : msql::statusRequest(*conn, msql::wire::REQ_RELOAD_ACL, {});
 }

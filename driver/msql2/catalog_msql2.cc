@@ -30,11 +30,14 @@ int getServerStats(Connection &conn) {
 
 ResultHandle *msqlListIndex(int sock, const char *table, const char *index) {
   msqlTrace(DEBUG_API, "msqlListIndex(%d,%s,%s)\n", sock, table ? table : "", index ? index : "");
-  return msql::listRequest(msql::clientState().connections.find(sock), msql::wire::REQ_LIST_INDEX,
-                           "Index", {msql::textOrEmpty(table), msql::textOrEmpty(index)});
+  msql::Connection *conn = msql::connectionFor(sock);
+  if (conn == nullptr) return nullptr;
+  return msql::listRequest(*conn, msql::wire::REQ_LIST_INDEX, "Index",
+                           {msql::textOrEmpty(table), msql::textOrEmpty(index)});
 }
 
 int msqlGetServerStats(int sock) {
   msqlTrace(DEBUG_API, "msqlGetServerStats(%d)\n", sock);
-  return msql::getServerStats(msql::clientState().connections.find(sock));
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr ? -1 : msql::getServerStats(*conn);
 }

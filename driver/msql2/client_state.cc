@@ -3,20 +3,39 @@
 
 #include <unistd.h>
 
+#include <new>
+
 #include "msql_internal.h"
 
 namespace msql {
 
 ClientState theClientState;
 
-Connection &ConnectionTable::find(int sock) {
+Connection *ConnectionTable::find(int sock) {
   auto found = connections_.find(sock);
-  if (found != connections_.end()) return *found->second;
-  return *(connections_[sock] = std::make_unique<Connection>(sock, true));
+  if (found != connections_.end()) return found->second.get();
+  return insert(sock, true);
 }
 
-Connection &ConnectionTable::open(int sock) {
-  return *(connections_[sock] = std::make_unique<Connection>(sock, false));
+Connection *ConnectionTable::open(int sock) { return insert(sock, false); }
+
+// The one place where the library's containers allocate: the C interface
+// above it must not throw, so running out of memory becomes a null record.
+Connection *ConnectionTable::insert(int sock, bool owned) {
+  try {
+    auto conn = std::make_unique<Connection>(sock, owned);
+    Connection *record = conn.get();
+    connections_[sock] = std::move(conn);
+    return record;
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+
+Connection *connectionFor(int sock) {
+  Connection *conn = clientState().connections.find(sock);
+  if (conn == nullptr) setError("%s", kConnectionOutOfMemoryText);
+  return conn;
 }
 
 void ConnectionTable::clear() {

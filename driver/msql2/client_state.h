@@ -98,16 +98,20 @@ void endConnection(Connection &conn, EndReason reason);
 class ConnectionTable {
  public:
   // The connection of `sock`; a descriptor this library did not open gets a
-  // record of its own on first use, as the caller's.
-  Connection &find(int sock);
+  // record of its own on first use, as the caller's. Null when there is no
+  // memory for a new record (nothing here throws).
+  Connection *find(int sock);
   // A new record for a descriptor just connected; replaces any record left
   // behind for a number whose descriptor was closed behind the library's back.
-  Connection &open(int sock);
+  // Null when there is no memory for it.
+  Connection *open(int sock);
   void forget(int sock) { connections_.erase(sock); }
   // Closes the descriptors of lost connections and forgets every record.
   void clear();
 
  private:
+  Connection *insert(int sock, bool owned);
+
   std::unordered_map<int, std::unique_ptr<Connection>> connections_;
 };
 
@@ -156,6 +160,10 @@ struct ClientState {
   // Returns everything to its state at process start.
   void reset();
 };
+
+// The connection of `sock` for a request; null, with the error text set,
+// when there is no memory for its record.
+Connection *connectionFor(int sock);
 
 // The process's one instance.
 extern ClientState theClientState;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <climits>
 
+#include "msql_wire.h"
+
 namespace msql {
 
 namespace {
@@ -34,7 +36,7 @@ ConfigTable::ConfigTable()
           {"admin_user", false, "root", 0},
           {"pid_file", false, "%I/bin/msql2.pid", 0},
           {"inst_dir", false, "/public/msql2", 0},
-          {"tcp_port", true, "", 1114},
+          {"tcp_port", true, "", wire::kDefaultPortLevel2},
           {"unix_port", false, "%I/bin/msql2.sock", 0},
       }} {}
 

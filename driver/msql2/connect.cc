@@ -153,7 +153,13 @@ int openServer(const char *host, const char *user) {
     return -1;
   }
   msqlTrace(DEBUG_API, "Connection socket = %d\n", sock);
-  return greetAndLogin(state.connections.open(sock), user);
+  Connection *conn = state.connections.open(sock);
+  if (conn == nullptr) {
+    setError("%s", kConnectionOutOfMemoryText);
+    ::close(sock);
+    return -1;
+  }
+  return greetAndLogin(*conn, user);
 }
 
 int useDB(Connection &conn, const char *name) {
@@ -178,10 +184,18 @@ void closeServer(Connection &conn) {
 int msqlOpenServer(const char *host, const char *user) { return msql::openServer(host, user); }
 
 int msqlUseDB(int sock, const char *name) {
-  return msql::useDB(msql::clientState().connections.find(sock), name);
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr ? -1 : msql::useDB(*conn, name);
 }
 
-void msqlCloseServer(int sock) { msql::closeServer(msql::clientState().connections.find(sock)); }
+void msqlCloseServer(int sock) {
+  msql::Connection *conn = msql::connectionFor(sock);
+  if (conn != nullptr) {
+    msql::closeServer(*conn);
+  } else {
+    ::close(sock);  // no memory for its record: still let the descriptor go
+  }
+}
 
 const char *msqlServerVersionText() { return msql::clientState().serverVersionText; }
 const char *msqlHostText() { return msql::clientState().hostText; }

@@ -181,7 +181,7 @@ TEST_F(MsqlConnectTest, WritesToAResetConnectionFailWithoutASignal) {
   int result = 0;
   for (int i = 0; i < 100 && result == 0; ++i) {
     std::memcpy(clientState().payloadArea(), "1:\n", 3);
-    result = clientState().connections.find(sock).writePacket(3);
+    result = clientState().connections.find(sock)->writePacket(3);
     if (result == 0) ::usleep(5000);
   }
   std::signal(SIGPIPE, previous);

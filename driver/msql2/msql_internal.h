@@ -22,6 +22,7 @@ void setError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void setErrorFromReply(std::string_view reply);
 // The error text when a result cannot be stored.
 constexpr char kOutOfMemoryText[] = "Out of memory while storing the result";
+constexpr char kConnectionOutOfMemoryText[] = "Out of memory for the connection";
 
 // ---- Requests ---------------------------------------------------------------
 

@@ -156,7 +156,8 @@ ResultHandle *takeResult() {
 }  // namespace msql
 
 int msqlSendQuery(int sock, const char *text) {
-  return msql::sendQuery(msql::clientState().connections.find(sock), text);
+  msql::Connection *conn = msql::connectionFor(sock);
+  return conn == nullptr ? -1 : msql::sendQuery(*conn, text);
 }
 
 ResultHandle *msqlTakeResult() { return msql::takeResult(); }
