@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 
 std::string rowName(int id) {
   char text[kNameLength + 1];
@@ -10,4 +10,4 @@ std::string rowName(int id) {
   return text;
 }
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

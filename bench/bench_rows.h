@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 
 // t (id INT NOT NULL, name CHAR(32), value REAL), ids 1..rows.
 constexpr int kDefaultRows = 1000000;
@@ -20,4 +20,4 @@ std::string rowName(int id);
 // A quarter step per row: exact in a 32-bit float for every id we use.
 inline double rowValue(int id) { return id * 0.25; }
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

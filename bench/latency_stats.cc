@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 double nearestRank(const std::vector<double> &sorted, double fraction) {
@@ -20,4 +20,4 @@ LatencySummary summarizeLatencies(std::vector<double> micros) {
   return {nearestRank(micros, 0.5), nearestRank(micros, 0.99)};
 }
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 
 struct LatencySummary {
   double medianMicros = 0;
@@ -13,4 +13,4 @@ struct LatencySummary {
 // Nearest-rank median and 99th percentile; zeros for no samples.
 LatencySummary summarizeLatencies(std::vector<double> micros);
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

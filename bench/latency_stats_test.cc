@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 TEST(LatencyStats, NearestRankPercentiles) {
@@ -21,4 +21,4 @@ TEST(LatencyStats, NearestRankPercentiles) {
 }
 
 }  // namespace
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

@@ -27,11 +27,11 @@
 // The one function whose instructions are counted under
 // valgrind --tool=callgrind --toggle-collect=kelpo_bench_measured_query.
 extern "C" __attribute__((noinline)) bool kelpo_bench_measured_query(
-    kelpo_bench::OdbcStatement *statement, const char *sql, kelpo_bench::FetchTotals *totals) {
+    kelpo::bench::OdbcStatement *statement, const char *sql, kelpo::bench::FetchTotals *totals) {
   return statement->queryAndFetch(sql, *totals);
 }
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 struct Options {
@@ -222,10 +222,10 @@ int run(int argc, char **argv) {
 }
 
 }  // namespace
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench
 
 int main(int argc, char **argv) {
-  const int status = kelpo_bench::run(argc, argv);
+  const int status = kelpo::bench::run(argc, argv);
   std::fflush(stdout);
   return status;
 }

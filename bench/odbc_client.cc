@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
@@ -154,4 +154,4 @@ bool OdbcStatement::queryAndFetch(const char *sql, FetchTotals &totals) {
   return true;
 }
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 
 // Writes every diagnostic record of the handle to standard error.
 void printDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const char *during);
@@ -67,4 +67,4 @@ class OdbcStatement {
   std::vector<BoundColumn> columns_;
 };
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 
 double wallSeconds() {
   timespec now{};
@@ -51,4 +51,4 @@ long peakResidentKilobytes() {
   return usage.ru_maxrss;
 }
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

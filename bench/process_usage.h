@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 
 double wallSeconds();          // monotonic
 double cpuSeconds();           // user + system, all threads
@@ -12,4 +12,4 @@ long peakResidentKilobytes();  // high-water mark of the resident set
 // The "VmHWM:" figure of a /proc/<pid>/status text in kilobytes, or -1.
 long parseVmHwmKilobytes(std::string_view status);
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

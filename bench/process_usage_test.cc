@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 TEST(ProcessUsage, ReadsThePeakFromProcStatus) {
@@ -23,4 +23,4 @@ TEST(ProcessUsage, ReadsThePeakFromProcStatus) {
 TEST(ProcessUsage, OwnPeakIsPositive) { EXPECT_GT(peakResidentKilobytes(), 0); }
 
 }  // namespace
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

@@ -24,7 +24,7 @@
 #include "msql_wire.h"
 #include "reply_render.h"
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 namespace wire = msql::wire;
@@ -187,6 +187,6 @@ int run(int argc, char **argv) {
 }
 
 }  // namespace
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench
 
-int main(int argc, char **argv) { return kelpo_bench::run(argc, argv); }
+int main(int argc, char **argv) { return kelpo::bench::run(argc, argv); }

@@ -5,7 +5,7 @@
 
 #include "bench_rows.h"
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 namespace wire = msql::wire;
@@ -129,4 +129,4 @@ std::string renderError(std::string_view message) {
   return out;
 }
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

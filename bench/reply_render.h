@@ -11,7 +11,7 @@
 
 #include "msql_wire.h"
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 
 // The payload length a packet header announces, or nothing when it is
 // negative or above the largest payload.
@@ -56,4 +56,4 @@ std::string renderGreeting();
 std::string renderOk();
 std::string renderError(std::string_view message);
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

@@ -7,7 +7,7 @@
 
 #include "bench_rows.h"
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 // Splits a rendered reply back into payloads, failing on a short packet.
@@ -110,4 +110,4 @@ TEST(ReplyRender, RowNamesAreAlwaysFullWidth) {
 }
 
 }  // namespace
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

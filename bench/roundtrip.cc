@@ -15,7 +15,7 @@
 #include "process_usage.h"
 #include "reply_render.h"
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 namespace {
 
 namespace wire = msql::wire;
@@ -138,4 +138,4 @@ bool measureRoundTrips(const std::string &host, int port, int warmup, int times,
   return true;
 }
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench

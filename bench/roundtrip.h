@@ -8,7 +8,7 @@
 
 #include "msql_wire.h"
 
-namespace kelpo_bench {
+namespace kelpo::bench {
 
 class RoundTripClient {
  public:
@@ -45,4 +45,4 @@ class RoundTripClient {
 bool measureRoundTrips(const std::string &host, int port, int warmup, int times,
                        std::vector<double> &micros);
 
-}  // namespace kelpo_bench
+}  // namespace kelpo::bench
