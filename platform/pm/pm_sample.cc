@@ -1,6 +1,6 @@
 // A small program with dialogs of every control kind, run by the dialog
 // layer's tests from a script or in a terminal. It prints what the dialogs
-// returned on standard output.
+// returned on standard error (standard output belongs to the terminal).
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -71,13 +71,13 @@ void runModule(HWND hwnd) {
   HMODULE module = 0;
   APIRET rc = DosLoadModule(failName, sizeof failName, KELPO_PM_SAMPLE_MODULE, &module);
   if (rc != NO_ERROR) {
-    std::printf("module not loaded: %s rc=%lu\n", failName, rc);
+    std::fprintf(stderr, "module not loaded: %s rc=%lu\n", failName, rc);
     return;
   }
   PFN proc = nullptr;
   if (DosQueryProcAddr(module, 0, "runModuleDialog", &proc) == NO_ERROR) {
     auto run = reinterpret_cast<ULONG (*)(HWND, HMODULE)>(proc);
-    std::printf("module dialog -> %lu\n", run(hwnd, module));
+    std::fprintf(stderr, "module dialog -> %lu\n", run(hwnd, module));
   }
   DosFreeModule(module);
 }
@@ -100,7 +100,7 @@ MRESULT mainProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       } else if (SHORT1FROMMP(mp1) == kList && SHORT2FROMMP(mp1) == LN_SELECT) {
         SHORT index = SHORT1FROMMR(
             WinSendDlgItemMsg(hwnd, kList, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
-        std::printf("selected %d\n", index);
+        std::fprintf(stderr, "selected %d\n", index);
       } else if (SHORT1FROMMP(mp1) == kToStdout || SHORT1FROMMP(mp1) == kToStderr) {
         WinSendDlgItemMsg(hwnd, kTrace, BM_SETCHECK, MPFROMSHORT(1), nullptr);
       }
@@ -114,12 +114,12 @@ MRESULT mainProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           WinSendDlgItemMsg(hwnd, kList, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof item), item);
           ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, nestedProcedure, 0, kNestedDialog,
                                    index < 0 ? nullptr : item);
-          std::printf("nested -> %lu\n", result);
+          std::fprintf(stderr, "nested -> %lu\n", result);
           return nullptr;
         }
         case kAsk:
-          std::printf(
-              "ask -> %lu\n",
+          std::fprintf(
+              stderr, "ask -> %lu\n",
               WinMessageBox(HWND_DESKTOP, hwnd, "Really remove it?\nIt is gone then.", "Sample", 0,
                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_MOVEABLE));
           return nullptr;
@@ -131,15 +131,15 @@ MRESULT mainProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           dialog.pszTitle = const_cast<char *>("Pick a file");
           std::strcpy(dialog.szFullFile, "start.so");
           HWND shown = WinFileDlg(HWND_DESKTOP, hwnd, &dialog);
-          std::printf("file -> %s %ld %s\n", shown != NULLHANDLE ? "shown" : "not shown",
-                      dialog.lReturn, dialog.lReturn == DID_OK ? dialog.szFullFile : "");
+          std::fprintf(stderr, "file -> %s %ld %s\n", shown != NULLHANDLE ? "shown" : "not shown",
+                       dialog.lReturn, dialog.lReturn == DID_OK ? dialog.szFullFile : "");
           return nullptr;
         }
         case kModule: runModule(hwnd); return nullptr;
         case DID_OK: {
           char name[64];
           WinQueryDlgItemText(hwnd, kName, sizeof name, name);
-          std::printf("name = %s\n", name);
+          std::fprintf(stderr, "name = %s\n", name);
           break;
         }
         default: break;
@@ -162,21 +162,21 @@ extern "C" const PMDLGTEMPLATE *KelpoPmDialogTemplate(ULONG idDlg) {
 // With "box" only a message box is shown, with "file" only the file dialog,
 // with "empty" the nested dialog without its text, which cancels itself.
 int main(int argc, char **argv) {
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   if (argc > 1 && std::strcmp(argv[1], "box") == 0) {
-    std::printf("box -> %lu\n", WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Write the file?",
-                                              "Sample", 0, MB_OKCANCEL | MB_ICONHAND));
+    std::fprintf(stderr, "box -> %lu\n",
+                 WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Write the file?", "Sample", 0,
+                               MB_OKCANCEL | MB_ICONHAND));
   } else if (argc > 1 && std::strcmp(argv[1], "empty") == 0) {
-    std::printf("empty -> %lu\n",
-                WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nestedProcedure, 0, kNestedDialog, nullptr));
+    std::fprintf(stderr, "empty -> %lu\n",
+                 WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nestedProcedure, 0, kNestedDialog, nullptr));
   } else if (argc > 1 && std::strcmp(argv[1], "file") == 0) {
     mainProcedure(0, WM_COMMAND, MPFROMSHORT(kFile), nullptr);
   } else {
     ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, mainProcedure, 0, kMainDialog,
                              const_cast<char *>("initial-name"));
-    std::printf("result %lu\n", result);
+    std::fprintf(stderr, "result %lu\n", result);
   }
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);

@@ -12,6 +12,7 @@
 
 #include "backend.h"
 #include "controls.h"
+#include "message_box.h"
 #include "script.h"
 #include "session.h"
 #include "transcript.h"
@@ -22,25 +23,6 @@ namespace {
 // A script that does not fit what happens ends the program with this status
 // rather than hanging or guessing.
 constexpr int kScriptExitStatus = 125;
-
-struct Answer {
-  const char *word;
-  ULONG result;
-};
-constexpr Answer kYes{"yes", MBID_YES};
-constexpr Answer kNo{"no", MBID_NO};
-constexpr Answer kOk{"ok", MBID_OK};
-constexpr Answer kCancel{"cancel", MBID_CANCEL};
-
-// The buttons of a message box style, as the answers that fit it.
-std::vector<Answer> answersFor(ULONG style) {
-  switch (style & 0x000F) {
-    case MB_OKCANCEL: return {kOk, kCancel};
-    case MB_YESNO: return {kYes, kNo};
-    case MB_YESNOCANCEL: return {kYes, kNo, kCancel};
-    default: return {kOk};
-  }
-}
 
 class ScriptBackend : public Backend {
  public:
@@ -124,10 +106,10 @@ class ScriptBackend : public Backend {
     if (action.verb != ScriptVerb::kAnswer) {
       misfit(action, "message box \"" + escapeText(caption) + "\" waits");
     }
-    for (const Answer &answer : answersFor(style)) {
-      if (action.text == answer.word) {
-        write(messageBoxLine(caption, text, style, answer.word));
-        return answer.result;
+    for (const MessageBoxButton &button : messageBoxButtons(style)) {
+      if (action.text == button.word) {
+        write(messageBoxLine(caption, text, style, button.word));
+        return button.result;
       }
     }
     misfit(action, "the message box has no such button");

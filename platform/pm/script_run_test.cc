@@ -64,7 +64,7 @@ TEST_F(ScriptRunTest, TranscriptShowsTheDialogAfterInitAndAtDismissal) {
             "check 100.121 = 0\n"
             "check 100.122 = 1\n"
             "dialog 100 dismissed 1\n");
-  EXPECT_THAT(r.run.out, HasSubstr("name = abcdefgh\nresult 1\n"));
+  EXPECT_THAT(r.run.err, HasSubstr("name = abcdefgh\nresult 1\n"));
 }
 
 TEST_F(ScriptRunTest, RadioButtonsOfAGroupUncheckEachOther) {
@@ -78,7 +78,7 @@ TEST_F(ScriptRunTest, CloseBecomesCancel) {
   EXPECT_EQ(r.run.exitCode, 0);
   EXPECT_THAT(r.transcript, HasSubstr("action 1: close\n"));
   EXPECT_THAT(r.transcript, HasSubstr("dialog 100 dismissed 2\n"));
-  EXPECT_THAT(r.run.out, HasSubstr("result 2\n"));
+  EXPECT_THAT(r.run.err, HasSubstr("result 2\n"));
 }
 
 TEST_F(ScriptRunTest, OpenSelectsThenEntersAndThePostedCommandRunsANestedDialog) {
@@ -93,7 +93,7 @@ TEST_F(ScriptRunTest, OpenSelectsThenEntersAndThePostedCommandRunsANestedDialog)
                                       "dialog 200 dismissed 1\n"
                                       "action 4: press 2\n"));
   // The selection's notification came before the Enter.
-  EXPECT_THAT(r.run.out, HasSubstr("selected 2\nnested -> 1\nresult 2\n"));
+  EXPECT_THAT(r.run.err, HasSubstr("selected 2\nnested -> 1\nresult 2\n"));
 }
 
 TEST_F(ScriptRunTest, APostedCancelFromInitEndsTheDialogBeforeAnyAction) {
@@ -118,7 +118,7 @@ TEST_F(ScriptRunTest, MessageBoxAndFileDialog) {
   EXPECT_THAT(r.transcript,
               HasSubstr("file dialog \"Pick a file\" \"start.so\" -> /tmp/lib x.so\n"));
   EXPECT_THAT(r.transcript, HasSubstr("file dialog \"Pick a file\" \"start.so\" -> cancel\n"));
-  EXPECT_THAT(r.run.out, HasSubstr("ask -> 7\nfile -> shown 1 /tmp/lib x.so\nfile -> shown 2 \n"));
+  EXPECT_THAT(r.run.err, HasSubstr("ask -> 7\nfile -> shown 1 /tmp/lib x.so\nfile -> shown 2 \n"));
 }
 
 TEST_F(ScriptRunTest, ADriversDialogComesFromItsOwnModule) {
@@ -126,7 +126,24 @@ TEST_F(ScriptRunTest, ADriversDialogComesFromItsOwnModule) {
   EXPECT_EQ(r.run.exitCode, 0) << r.run.err;
   EXPECT_THAT(r.transcript, HasSubstr("dialog 300 \"Module\" opened\n"
                                       "field 300.301 = \"from the module\"\n"));
-  EXPECT_THAT(r.run.out, HasSubstr("module dialog -> 1\n"));
+  EXPECT_THAT(r.run.err, HasSubstr("module dialog -> 1\n"));
+}
+
+// Without a script and without a terminal (standard input and output are
+// files here) nothing can ask the user: the calls fail and say why.
+TEST(NoTerminal, DialogsAndMessageBoxesFailClearly) {
+  kelpo::testing::TempDir dir("kelpo_pm");
+  unsetenv("KELPO_PM_SCRIPT");
+  const char *message =
+      "kelpo pm: no terminal for the dialog; set KELPO_PM_SCRIPT to run it from a script\n";
+  kelpo::testing::ProgramRun dialog = kelpo::testing::runProgram(KELPO_PM_SAMPLE, {}, dir.path());
+  EXPECT_EQ(dialog.exitCode, 0);
+  EXPECT_EQ(dialog.err, std::string(message) + "result 65535\n");
+  kelpo::testing::ProgramRun box = kelpo::testing::runProgram(KELPO_PM_SAMPLE, {"box"}, dir.path());
+  EXPECT_EQ(box.err, std::string(message) + "box -> 65535\n");
+  kelpo::testing::ProgramRun file =
+      kelpo::testing::runProgram(KELPO_PM_SAMPLE, {"file"}, dir.path());
+  EXPECT_EQ(file.err, std::string(message) + "file -> not shown 0 \n");
 }
 
 // Each case: the script, and what standard error must say; exit status 125.

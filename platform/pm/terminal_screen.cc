@@ -1,0 +1,103 @@
+#include "terminal_screen.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace kelpo::pm {
+namespace {
+
+// Enough for Esc to feel immediate, long enough for a key's escape sequence.
+constexpr int kEscapeDelayMs = 25;
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM};
+
+SCREEN *screen = nullptr;
+bool triedScreen = false;
+bool active = false;
+int depth = 0;
+struct sigaction previousActions[sizeof kHandledSignals / sizeof kHandledSignals[0]];
+
+void onSignal(int signal) {
+  if (active) endwin();
+  active = false;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void installHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < sizeof kHandledSignals / sizeof kHandledSignals[0]; ++i) {
+    sigaction(kHandledSignals[i], &action, &previousActions[i]);
+  }
+}
+
+void removeHandlers() {
+  for (std::size_t i = 0; i < sizeof kHandledSignals / sizeof kHandledSignals[0]; ++i) {
+    sigaction(kHandledSignals[i], &previousActions[i], nullptr);
+  }
+}
+
+void restoreAtExit() { restoreTerminal(); }
+
+bool createScreen() {
+  triedScreen = true;
+  const char *term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return false;
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return false;
+  // Without cursor addressing no dialog can be drawn.
+  char capability[] = "cup";
+  char *cup = tigetstr(capability);
+  bool addressable = cup != nullptr && cup != reinterpret_cast<char *>(-1);
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  endwin();
+  if (!addressable) {
+    delscreen(screen);
+    screen = nullptr;
+    return false;
+  }
+  std::atexit(restoreAtExit);
+  return true;
+}
+
+}  // namespace
+
+bool terminalUsable() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  if (!triedScreen) createScreen();
+  return screen != nullptr;
+}
+
+void enterScreen() {
+  if (depth++ > 0 || screen == nullptr) return;
+  installHandlers();
+  reset_prog_mode();
+  refresh();
+  active = true;
+}
+
+void leaveScreen() {
+  if (depth == 0 || --depth > 0) return;
+  restoreTerminal();
+}
+
+void restoreTerminal() {
+  depth = 0;
+  if (!active) return;
+  clear();
+  refresh();
+  endwin();
+  active = false;
+  removeHandlers();
+}
+
+}  // namespace kelpo::pm
