@@ -34,6 +34,8 @@ class Session {
   // The back end, chosen on first use: the script KELPO_PM_SCRIPT names, else
   // the terminal.
   Backend &backend();
+  // Tests stand in for the user with a back end of their own.
+  void replaceBackend(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }
   // WinTerminate: the back end gives the terminal back. It stays chosen, so
   // a script goes on where it stood.
   void shutdown();
