@@ -37,6 +37,7 @@ class ScriptBackend : public Backend {
           parsed.error);
     }
     actions_ = std::move(parsed.actions);
+    // Each run writes its transcript anew, so a test never greps an old one.
     const char *transcript = std::getenv("KELPO_PM_TRANSCRIPT");
     if (transcript != nullptr && *transcript != '\0') {
       transcript_ = std::fopen(transcript, "w");
