@@ -33,7 +33,7 @@ DrvEntry *LoadIniFile() {
   try {
     std::string bytes;
     if (!readFileBytes(path, bytes)) return nullptr;
-    return readIniLines(textModeLines(bytes));
+    return readIniText(bytes);
   } catch (const std::bad_alloc &) {
     return nullptr;  // out of memory before the first record
   }

@@ -20,6 +20,9 @@ constexpr std::size_t kIniLinePiece = kDrvTextSize - 1;
 // The lines of `bytes` as a text-mode reading with that buffer gives them:
 // a CR before a LF is dropped, each line keeps its LF (the last one may have
 // none), and a line longer than kIniLinePiece comes in pieces.
+// nextTextModeLine gives the line at `position` and moves past it; false at
+// the end. textModeLines gives them all.
+bool nextTextModeLine(std::string_view bytes, std::size_t &position, std::string &line);
 std::vector<std::string> textModeLines(std::string_view bytes);
 
 // Where the reader's records come from; tests put failing ones in.
@@ -34,6 +37,8 @@ struct DrvRecordSource {
 // allocated, ends the reading: the entries read so far are the result.
 DrvEntry *readIniLines(const std::vector<std::string> &lines,
                        const DrvRecordSource &records = DrvRecordSource());
+// The same for the text-mode lines of `bytes`, taken one at a time.
+DrvEntry *readIniText(std::string_view bytes, const DrvRecordSource &records = DrvRecordSource());
 
 // The file's bytes for `list`: "[name]" per entry and "        key = value"
 // per key, every line ending in CR LF; nothing for an empty list.

@@ -20,9 +20,7 @@ std::vector<std::string> describe(const DrvEntry *list) {
   return lines;
 }
 
-DrvEntryList readText(const std::string &bytes) {
-  return DrvEntryList(readIniLines(textModeLines(bytes)));
-}
+DrvEntryList readText(const std::string &bytes) { return DrvEntryList(readIniText(bytes)); }
 
 using Lines = std::vector<std::string>;
 
@@ -95,6 +93,8 @@ TEST(ReadIniLines, EdgeCases) {
   };
   for (const ReadCase &c : cases) {
     EXPECT_EQ(describe(readText(c.text).get()), c.expected) << c.what;
+    DrvEntryList fromLines(readIniLines(textModeLines(c.text)));
+    EXPECT_EQ(describe(fromLines.get()), c.expected) << c.what << ", line by line";
   }
 }
 
