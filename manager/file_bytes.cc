@@ -82,6 +82,14 @@ std::string replacedPath(const char *path) {
   return path;
 }
 
+// Writes over the file where it is, as a plain open for writing does: for a
+// file the user may write in a directory where no new file can be made.
+bool overwriteFileBytes(const char *path, std::string_view bytes) {
+  FileDescriptor file(::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  return writeAll(file.get(), bytes) && file.close();
+}
+
 }  // namespace
 
 bool readFileBytes(const char *path, std::string &bytes) {
@@ -103,7 +111,7 @@ bool replaceFileBytes(const char *path, std::string_view bytes) {
   static constexpr char kSuffix[] = ".XXXXXX";
   pattern.insert(pattern.end(), kSuffix, kSuffix + sizeof kSuffix);
   FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (file.get() < 0) return false;
+  if (file.get() < 0) return errno == EACCES && overwriteFileBytes(target.c_str(), bytes);
   TemporaryFile temporary(pattern.data());
 
   struct stat old;

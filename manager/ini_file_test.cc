@@ -155,9 +155,21 @@ TEST_F(IniFileTest, AFailedSaveKeepsTheListAndTheOldFile) {
   EXPECT_EQ(formatIniText(list.get()), "[A]\r\n        k = v\r\n");
 }
 
-TEST_F(IniFileTest, AReadOnlyDirectoryKeepsTheOldFile) {
+TEST_F(IniFileTest, AReadOnlyDirectoryWritesAWritableFileInPlace) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
   dir_.write("Kelpo.INI", "[Old]\n");
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0500), 0);
+  DrvEntryList list(readIniLines(textModeLines("[A]\n")));
+  EXPECT_EQ(SaveIniFile(list.release()), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0700), 0);
+  EXPECT_EQ(readBytes(ini_), "[A]\r\n");
+  EXPECT_EQ(filesIn(dir_.path()), 1);
+}
+
+TEST_F(IniFileTest, AReadOnlyFileInAReadOnlyDirectoryIsKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  dir_.write("Kelpo.INI", "[Old]\n");
+  ASSERT_EQ(::chmod(ini_.c_str(), 0400), 0);
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0500), 0);
   DrvEntryList list(readIniLines(textModeLines("[A]\n")));
   EXPECT_EQ(SaveIniFile(list.get()), -1);
