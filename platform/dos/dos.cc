@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "load_failure.h"
+
 namespace kelpo::dos {
 namespace {
 
@@ -36,40 +38,10 @@ void copyFailName(char *failName, unsigned long failNameSize, std::string_view n
   failName[length] = '\0';
 }
 
-bool fileExists(const char *path) {
+// Only a path names a file; a bare name is looked for along the search path.
+bool isMissingFile(const char *moduleName) {
   struct stat info;
-  return ::stat(path, &info) == 0;
-}
-
-// The loader says "<name>: <reason>", where name is the module or a library
-// it needs; the module's own name may hold ": " itself.
-std::string_view failingName(std::string_view error, std::string_view moduleName) {
-  if (error.size() > moduleName.size() && error.compare(0, moduleName.size(), moduleName) == 0 &&
-      error[moduleName.size()] == ':') {
-    return moduleName;
-  }
-  std::size_t colon = error.find(": ");
-  return colon == std::string_view::npos ? moduleName : error.substr(0, colon);
-}
-
-struct LoadFailure {
-  APIRET rc;
-  std::string_view name;
-};
-
-LoadFailure classifyLoadFailure(const char *moduleName, const char *dlError) {
-  std::string_view error = dlError != nullptr ? dlError : "";
-  std::string_view name = failingName(error, moduleName);
-  // Missing: the module itself, or a library it needs.
-  if (error.find("No such file or directory") != std::string_view::npos) {
-    return {ERROR_FILE_NOT_FOUND, name};
-  }
-  if (std::strchr(moduleName, '/') != nullptr && !fileExists(moduleName)) {
-    return {ERROR_FILE_NOT_FOUND, moduleName};
-  }
-  // There, but no module we can load (not ELF, wrong class, unresolved
-  // symbols, no permission).
-  return {ERROR_BAD_EXE_FORMAT, name};
+  return std::strchr(moduleName, '/') != nullptr && ::stat(moduleName, &info) != 0;
 }
 
 }  // namespace
@@ -101,7 +73,9 @@ APIRET DosLoadModule(char *failName, unsigned long failNameSize, const char *mod
   }
   void *handle = ::dlopen(moduleName, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    dos::LoadFailure failure = dos::classifyLoadFailure(moduleName, ::dlerror());
+    const char *message = ::dlerror();
+    dos::LoadFailure failure = dos::classifyLoadFailure(
+        moduleName, message != nullptr ? message : "", dos::isMissingFile(moduleName));
     dos::copyFailName(failName, failNameSize, failure.name);
     return failure.rc;
   }
