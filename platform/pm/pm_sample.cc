@@ -2,6 +2,7 @@
 // layer's tests from a script or in a terminal. It prints what the dialogs
 // returned on standard error (standard output belongs to the terminal).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -20,6 +21,7 @@ constexpr ULONG kNested = 130;
 constexpr ULONG kAsk = 131;
 constexpr ULONG kFile = 132;
 constexpr ULONG kModule = 133;
+constexpr ULONG kQuit = 134;
 constexpr ULONG kNestedText = 201;
 constexpr ULONG kTitle = FCF_TITLEBAR | FCF_SYSMENU;
 constexpr ULONG kFrame = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER;
@@ -42,6 +44,7 @@ const PMDLGITEM kMainItems[] = {
     {kNested, PM_BUTTON, "Nested", 95, 5, 40, 14, kButton, 0},
     {kAsk, PM_BUTTON, "Ask", 140, 5, 40, 14, kButton, 0},
     {kFile, PM_BUTTON, "File", 185, 5, 40, 14, kButton, 0},
+    {kQuit, PM_BUTTON, "Quit", 170, 35, 50, 14, kButton, 0},
 };
 const PMDLGITEM kNestedItems[] = {
     {kNestedDialog, PM_FRAME, "Nested", 20, 20, 160, 50, kFrame, kTitle},
@@ -136,6 +139,7 @@ MRESULT mainProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           return nullptr;
         }
         case kModule: runModule(hwnd); return nullptr;
+        case kQuit: std::exit(4);  // ends the program with the dialog still open
         case DID_OK: {
           char name[64];
           WinQueryDlgItemText(hwnd, kName, sizeof name, name);

@@ -13,6 +13,7 @@ socket=
 stop() { [ -n "$socket" ] && tmux -S "$socket" kill-server 2>/dev/null; }
 trap 'stop; rm -rf "$work"' EXIT
 failures=0
+sample_env=  # assignments for the sample's environment
 
 fail() {
   echo "FAIL ($case): $*"
@@ -31,7 +32,7 @@ start() {
   socket="$work/tmux.$case"
   rm -f "$work/err" "$work/done" "$work/pid"
   tmux -S "$socket" -f /dev/null new-session -d -x 100 -y 30 \
-    "trap : INT; env -u KELPO_PM_SCRIPT sh -c 'echo \$\$ >$work/pid; exec $sample $*' 2>$work/err;
+    "trap : INT; env -u KELPO_PM_SCRIPT $sample_env sh -c 'echo \$\$ >$work/pid; exec $sample $*' 2>$work/err;
      echo exit=\$? >$work/done.part; stty -a | grep -o -- '-\\?icanon' >>$work/done.part;
      mv $work/done.part $work/done; sleep 600"
 }
@@ -150,6 +151,12 @@ keys Escape
 wait_report "file -> shown 2 "
 ended exit=0
 
+# A program that exits with a dialog open gets its terminal back too.
+start quit
+wait_screen "Sample"
+keys BTab Enter
+ended exit=4
+
 # Signals give the terminal back and end the program as they would have.
 start interrupt
 wait_screen "Sample"
@@ -160,6 +167,14 @@ start terminate
 wait_screen "Sample"
 kill -TERM "$(cat "$work/pid")"
 ended exit=143
+
+# A terminal that cannot place the cursor can show no dialog.
+sample_env=TERM=dumb
+start dumb box
+wait_report "kelpo pm: no terminal for the dialog; set KELPO_PM_SCRIPT to run it from a script"
+wait_report "box -> 65535"
+ended exit=0
+sample_env=
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all terminal cases passed"
