@@ -1,6 +1,15 @@
 // The terminal back end: dialogs drawn from their templates with curses, and
 // the keyboard as the user. Dialogs here, message boxes and the file dialog
 // in files of their own.
+//
+// Keys in a dialog: Tab and Shift-Tab move between the controls a user can
+// work; Enter presses the focused push button, else the default one ("[>x<]"),
+// and in a list box is LN_ENTER; Up and Down move in a list box (LN_SELECT)
+// and between radio buttons of a group (which checks them), elsewhere they
+// move like Tab; Space presses a push button or clicks a check box or radio
+// button (BN_CLICKED); entry fields take typing up to their text limit, with
+// Left, Right, Home, End, Backspace and Delete; Esc is the system menu's
+// Close (WM_CLOSE); Ctrl-L redraws.
 #pragma once
 
 #include <map>
