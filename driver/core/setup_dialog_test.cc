@@ -40,7 +40,13 @@ struct SetupRun {
   std::vector<std::string> transcript;
 };
 
-class SetupDialog : public ::testing::TestWithParam<const char *> {
+struct Driver {
+  const char *label;  // in the test's name
+  const char *path;
+  const char *name;  // as its trace lines show it
+};
+
+class SetupDialog : public ::testing::TestWithParam<Driver> {
  protected:
   // Runs SQLDriverSetup of the driver under test on an entry with `keys`
   // (key=value), the user doing what `script` says.
@@ -49,11 +55,13 @@ class SetupDialog : public ::testing::TestWithParam<const char *> {
     const std::string transcriptPath = dir_.file("transcript");
     setenv("KELPO_PM_SCRIPT", scriptPath.c_str(), 1);
     setenv("KELPO_PM_TRANSCRIPT", transcriptPath.c_str(), 1);
-    std::vector<std::string> args{GetParam()};
+    setenv("KELPO_TRACE", "2", 1);
+    std::vector<std::string> args{GetParam().path};
     args.insert(args.end(), keys.begin(), keys.end());
     SetupRun result{runProgram(KELPO_SETUP_CALLER, args, dir_.path()), {}};
     unsetenv("KELPO_PM_SCRIPT");
     unsetenv("KELPO_PM_TRANSCRIPT");
+    unsetenv("KELPO_TRACE");
     result.transcript = linesOf(readFile(transcriptPath));
     return result;
   }
@@ -83,6 +91,13 @@ TEST_P(SetupDialog, OkayStoresTheEditedFields) {
                                 "field 10000.10002 = \"dbhost\"",
                                 "dialog 10000 dismissed 1",
                             }));
+  const std::string prefix = std::string("[") + GetParam().name + "]";
+  EXPECT_NE(run.program.err.find("  " + prefix + "                 hwnd      =     1\n"),
+            std::string::npos)
+      << run.program.err;
+  EXPECT_NE(run.program.err.find("< " + prefix + "[SQLDriverSetup] SQL_SUCCESS\n"),
+            std::string::npos)
+      << run.program.err;
 }
 
 TEST_P(SetupDialog, CancelAndCloseChangeNothing) {
@@ -126,6 +141,10 @@ TEST_P(SetupDialog, DotInTheHostOfAValueWithoutUserGoesBackUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDrivers, SetupDialog,
-                         ::testing::Values(KELPO_DRIVER2_PATH, KELPO_DRIVER1_PATH));
+                         ::testing::Values(Driver{"kelpodr2", KELPO_DRIVER2_PATH, "mSQL 2.x"},
+                                           Driver{"kelpodr1", KELPO_DRIVER1_PATH, "mSQL 1.x"}),
+                         [](const ::testing::TestParamInfo<Driver> &info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace
