@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,8 @@
 namespace {
 
 using kelpo::core_testing::CoreTest;
+using kelpo::core_testing::tracedPointer;
 using kelpo::core_testing::traceLines;
-
-std::string hex(const void *pointer) {
-  char text[32];
-  std::snprintf(text, sizeof text, "$%08lX", reinterpret_cast<unsigned long>(pointer));
-  return text;
-}
 
 class DriverSetupTest : public CoreTest {};
 
@@ -41,10 +35,10 @@ TEST_F(DriverSetupTest, NullHandlesAreRefusedWithTheirTraceLines) {
     dbc()->env = env();
     EXPECT_EQ(rc, SQL_INVALID_HANDLE);
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "  [mSQL 2.x][SQLDriverSetup] lpdbc     = " + hex(hdbc),
+                         "  [mSQL 2.x][SQLDriverSetup] lpdbc     = " + tracedPointer(hdbc),
                          "  [mSQL 2.x]                 hwnd      =     7",
                          "  [mSQL 2.x]                 hmod      =    12",
-                         "  [mSQL 2.x]                 pDrvEntry = " + hex(pEntry),
+                         "  [mSQL 2.x]                 pDrvEntry = " + tracedPointer(pEntry),
                          "! [mSQL 2.x][SQLDriverSetup] NULL handle(s)",
                          "< [mSQL 2.x][SQLDriverSetup] SQL_INVALID_HANDLE",
                      }));
