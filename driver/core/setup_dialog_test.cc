@@ -140,6 +140,16 @@ TEST_P(SetupDialog, DotInTheHostOfAValueWithoutUserGoesBackUnchanged) {
   EXPECT_EQ(run.transcript[3], "field 10000.10002 = \"\"");
 }
 
+// Users type at most 32 characters into a field without a limit of its own;
+// longer parts the entry already holds go back whole.
+TEST_P(SetupDialog, LongPartsGoBackWhole) {
+  const std::string value =
+      std::string(60, 'u') + "." + std::string(90, 'd') + "@" + std::string(100, 'h');
+  SetupRun run = this->run("press 1\n", {"dsn=" + value});
+  ASSERT_EQ(run.program.exitCode, 0) << run.program.err;
+  EXPECT_EQ(run.program.out, "rc 0\nkey dsn=" + value + "\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDrivers, SetupDialog,
                          ::testing::Values(Driver{"kelpodr2", KELPO_DRIVER2_PATH, "mSQL 2.x"},
                                            Driver{"kelpodr1", KELPO_DRIVER1_PATH, "mSQL 1.x"}),
