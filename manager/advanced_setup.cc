@@ -1,0 +1,68 @@
+#include "advanced_setup.h"
+
+#include <cstdio>
+
+#include "driver_library.h"
+#include "entry_fields.h"
+
+namespace kelpo::manager {
+
+namespace {
+
+constexpr char kTitle[] = "Kelpomgr Advanced Driver Setup";
+constexpr ULONG kErrorStyle = MB_OK | MB_ICONHAND | MB_MOVEABLE;
+
+void showError(HWND owner, const char *text) {
+  WinMessageBox(HWND_DESKTOP, owner, text, kTitle, 0, kErrorStyle);
+}
+
+}  // namespace
+
+void runAdvancedSetup(HWND dialog, DrvEntry &entry) {
+  char text[256];
+  // The path stored in the entry, not the one being typed: the driver's
+  // setup works on the entry as it is.
+  const char *storedPath = lastDriverPath(entry);
+  if (storedPath == nullptr) {
+    showError(dialog, "Need a reference to the path and file name");
+    return;
+  }
+  // A copy: the driver's setup may change the keys it lies in.
+  char path[kDrvTextSize];
+  std::snprintf(path, sizeof path, "%s", storedPath);
+  DriverLibrary library;
+  if (APIRET rc = library.load(path); rc != NO_ERROR) {
+    std::snprintf(text, sizeof text, "Could not load driver '%s', rc=%d\n", path,
+                  static_cast<int>(rc));
+    showError(dialog, text);
+    return;
+  }
+  const auto allocEnv = library.find<SqlAllocEnvFn>("SQLAllocEnv");
+  const auto allocConnect = library.find<SqlAllocConnectFn>("SQLAllocConnect");
+  const auto driverSetup = library.find<SqlDriverSetupFn>("SQLDriverSetup");
+  const auto freeConnect = library.find<SqlFreeConnectFn>("SQLFreeConnect");
+  const auto freeEnv = library.find<SqlFreeEnvFn>("SQLFreeEnv");
+  if (!allocEnv || !allocConnect || !driverSetup || !freeConnect || !freeEnv) {
+    library.free();
+    std::snprintf(text, sizeof text, "File '%s' has no driver setup routine of its own\n", path);
+    showError(dialog, text);
+    return;
+  }
+
+  // Handles obtained before a failure are not freed: a driver that failed
+  // half-way is not trusted with more calls.
+  void *env = nullptr;
+  void *dbc = nullptr;
+  DriverReturn rc = allocEnv(&env);
+  if (rc == 0) rc = allocConnect(env, &dbc);
+  if (rc == 0) rc = driverSetup(dbc, dialog, library.module(), &entry);
+  if (rc == 0) rc = freeConnect(dbc);
+  if (rc == 0) rc = freeEnv(env);
+  library.free();
+  if (rc != 0) {
+    std::snprintf(text, sizeof text, "Can't execute driver's setup on '%s' (rc=%d)\n", path, rc);
+    showError(dialog, text);
+  }
+}
+
+}  // namespace kelpo::manager

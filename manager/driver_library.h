@@ -1,0 +1,53 @@
+// A driver library loaded for the span of one probe or one advanced setup,
+// and the entry points kelpomgr calls in it. Only the library's C interface
+// is known here: handles are opaque, a return code of 0 is success.
+#pragma once
+
+#include "drv_entry.h"
+#include "pm.h"
+
+namespace kelpo::manager {
+
+using DriverReturn = short;
+using SqlAllocEnvFn = DriverReturn (*)(void **env);
+using SqlAllocConnectFn = DriverReturn (*)(void *env, void **dbc);
+using SqlGetInfoFn = DriverReturn (*)(void *dbc, unsigned short infoType, void *value,
+                                      short valueMax, short *length);
+using SqlDriverSetupFn = DriverReturn (*)(void *dbc, HWND owner, HMODULE module, DrvEntry *entry);
+using SqlFreeConnectFn = DriverReturn (*)(void *dbc);
+using SqlFreeEnvFn = DriverReturn (*)(void *env);
+
+constexpr unsigned short kInfoOdbcVersion = 10;   // SQL_ODBC_VER
+constexpr unsigned short kInfoDriverVersion = 7;  // SQL_DRIVER_VER
+
+// The library's module; freed by free() or at the end of the scope.
+class DriverLibrary {
+ public:
+  DriverLibrary() = default;
+  ~DriverLibrary() { free(); }
+  DriverLibrary(const DriverLibrary &) = delete;
+  DriverLibrary &operator=(const DriverLibrary &) = delete;
+
+  // DosLoadModule's return code.
+  APIRET load(const char *path) {
+    char failName[256] = "";
+    return DosLoadModule(failName, sizeof failName, path, &module_);
+  }
+  HMODULE module() const { return module_; }
+  // The entry point `name` as a function of type Fn; null when it is missing.
+  template <typename Fn>
+  Fn find(const char *name) const {
+    PFN proc = nullptr;
+    if (DosQueryProcAddr(module_, 0, name, &proc) != NO_ERROR) return nullptr;
+    return reinterpret_cast<Fn>(proc);
+  }
+  void free() {
+    if (module_ != NULLHANDLE) DosFreeModule(module_);
+    module_ = NULLHANDLE;
+  }
+
+ private:
+  HMODULE module_ = NULLHANDLE;
+};
+
+}  // namespace kelpo::manager

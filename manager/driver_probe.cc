@@ -1,0 +1,105 @@
+#include "driver_probe.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dialog_ids.h"
+#include "driver_library.h"
+
+namespace kelpo::manager {
+
+namespace {
+
+constexpr char kTitle[] = "Kelpomgr Driver Info";
+constexpr char kLevelPrefix[] = "ODBC level: ";
+constexpr ULONG kErrorStyle = MB_OK | MB_ICONHAND | MB_MOVEABLE;
+constexpr ULONG kInfoStyle = MB_OK | MB_ICONASTERISK | MB_MOVEABLE;
+
+using ProbeText = char[256];
+
+void show(HWND owner, const char *text, ULONG style) {
+  WinMessageBox(HWND_DESKTOP, owner, text, kTitle, 0, style);
+}
+
+void append(ProbeText &text, const char *more) {
+  std::strncat(text, more, sizeof(ProbeText) - std::strlen(text) - 1);
+}
+
+// Writes the driver's answer behind the prefix, or says there is none.
+void appendOdbcLevel(SqlGetInfoFn getInfo, void *dbc, ProbeText &text) {
+  char *answer = text + std::strlen(text);
+  const short answerMax = static_cast<short>(sizeof(ProbeText) - std::strlen(text));
+  if (getInfo(dbc, kInfoOdbcVersion, answer, answerMax, nullptr) == 0) return;
+  if (getInfo(dbc, kInfoDriverVersion, answer, answerMax, nullptr) == 0) return;
+  // A failing call may have left something behind; the text says it failed.
+  *answer = '\0';
+  append(text, "can't detect ODBC level");
+}
+
+}  // namespace
+
+int probeDriver(HWND owner, const char *path) {
+  ProbeText text = "";
+  if (path == nullptr || path[0] == '\0') {
+    show(owner, "You must specify a correct path and file name", kErrorStyle);
+    return kProbeFailed;
+  }
+  DriverLibrary library;
+  if (APIRET rc = library.load(path); rc != NO_ERROR) {
+    std::snprintf(text, sizeof text, "Could not load driver '%s', rc=%d\n", path,
+                  static_cast<int>(rc));
+    show(owner, text, kErrorStyle);
+    return kProbeFailed;
+  }
+  const auto allocEnv = library.find<SqlAllocEnvFn>("SQLAllocEnv");
+  const auto allocConnect = library.find<SqlAllocConnectFn>("SQLAllocConnect");
+  const auto getInfo = library.find<SqlGetInfoFn>("SQLGetInfo");
+  const auto freeConnect = library.find<SqlFreeConnectFn>("SQLFreeConnect");
+  const auto freeEnv = library.find<SqlFreeEnvFn>("SQLFreeEnv");
+  if (!allocEnv || !allocConnect || !getInfo || !freeConnect || !freeEnv) {
+    library.free();
+    std::snprintf(text, sizeof text, "File '%s' is no valid ODBC/CLI driver\n", path);
+    show(owner, text, kErrorStyle);
+    return kProbeFailed;
+  }
+
+  append(text, kLevelPrefix);
+  void *env = nullptr;
+  void *dbc = nullptr;
+  DriverReturn rc = allocEnv(&env);
+  const bool haveEnv = rc == 0;
+  if (haveEnv) rc = allocConnect(env, &dbc);
+  if (rc != 0) {
+    if (haveEnv) freeEnv(env);
+    library.free();
+    std::snprintf(text, sizeof text, "Can't check ODBC conforming level on '%s' (rc=%d)\n", path,
+                  rc);
+    show(owner, text, kErrorStyle);
+    return kProbeFailed;
+  }
+  appendOdbcLevel(getInfo, dbc, text);
+  freeConnect(dbc);
+  freeEnv(env);
+
+  if (std::strcmp(text, kLevelPrefix) == 0) append(text, "core level");
+  const bool hasSetup = library.find<SqlDriverSetupFn>("SQLDriverSetup") != nullptr;
+  if (hasSetup) append(text, ", has Kelpo compatible driver setup");
+  library.free();
+  show(owner, text, kInfoStyle);
+  return hasSetup ? kProbeWithSetup : kProbeWithoutSetup;
+}
+
+void selectDriverFile(HWND dialog) {
+  FILEDLG fileDialog = {};
+  fileDialog.cbSize = sizeof fileDialog;
+  fileDialog.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  fileDialog.pszTitle = const_cast<PSZ>("ODBC driver selection");
+  WinQueryDlgItemText(dialog, kSetupDriverFile, sizeof fileDialog.szFullFile,
+                      fileDialog.szFullFile);
+  if (WinFileDlg(HWND_DESKTOP, dialog, &fileDialog) == NULLHANDLE) return;
+  if (fileDialog.lReturn != static_cast<LONG>(DID_OK)) return;
+  if (probeDriver(dialog, fileDialog.szFullFile) == kProbeFailed) return;
+  WinSetDlgItemText(dialog, kSetupDriverFile, fileDialog.szFullFile);
+}
+
+}  // namespace kelpo::manager
