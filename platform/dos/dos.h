@@ -15,6 +15,8 @@ typedef void (*PFN)();
 constexpr APIRET NO_ERROR = 0;
 constexpr APIRET ERROR_FILE_NOT_FOUND = 2;
 constexpr APIRET ERROR_INVALID_HANDLE = 6;
+constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr APIRET ERROR_INVALID_PARAMETER = 87;  // a null output pointer
 constexpr APIRET ERROR_PROC_NOT_FOUND = 127;
 constexpr APIRET ERROR_BAD_EXE_FORMAT = 193;
 
