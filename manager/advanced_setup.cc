@@ -19,7 +19,7 @@ void showError(HWND owner, const char *text) {
 }  // namespace
 
 void runAdvancedSetup(HWND dialog, DrvEntry &entry) {
-  char text[256];
+  MessageText text;
   // The path stored in the entry, not the one being typed: the driver's
   // setup works on the entry as it is.
   const char *storedPath = lastDriverPath(entry);
@@ -32,8 +32,7 @@ void runAdvancedSetup(HWND dialog, DrvEntry &entry) {
   std::snprintf(path, sizeof path, "%s", storedPath);
   DriverLibrary library;
   if (APIRET rc = library.load(path); rc != NO_ERROR) {
-    std::snprintf(text, sizeof text, "Could not load driver '%s', rc=%d\n", path,
-                  static_cast<int>(rc));
+    formatMessage(text, "Could not load driver '%s', rc=%d\n", path, static_cast<int>(rc));
     showError(dialog, text);
     return;
   }
@@ -44,7 +43,7 @@ void runAdvancedSetup(HWND dialog, DrvEntry &entry) {
   const auto freeEnv = library.find<SqlFreeEnvFn>("SQLFreeEnv");
   if (!allocEnv || !allocConnect || !driverSetup || !freeConnect || !freeEnv) {
     library.free();
-    std::snprintf(text, sizeof text, "File '%s' has no driver setup routine of its own\n", path);
+    formatMessage(text, "File '%s' has no driver setup routine of its own\n", path);
     showError(dialog, text);
     return;
   }
@@ -60,7 +59,7 @@ void runAdvancedSetup(HWND dialog, DrvEntry &entry) {
   if (rc == 0) rc = freeEnv(env);
   library.free();
   if (rc != 0) {
-    std::snprintf(text, sizeof text, "Can't execute driver's setup on '%s' (rc=%d)\n", path, rc);
+    formatMessage(text, "Can't execute driver's setup on '%s' (rc=%d)\n", path, rc);
     showError(dialog, text);
   }
 }

@@ -3,6 +3,9 @@
 // is known here: handles are opaque, a return code of 0 is success.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "drv_entry.h"
 #include "pm.h"
 
@@ -19,6 +22,18 @@ using SqlFreeEnvFn = DriverReturn (*)(void *env);
 
 constexpr unsigned short kInfoOdbcVersion = 10;   // SQL_ODBC_VER
 constexpr unsigned short kInfoDriverVersion = 7;  // SQL_DRIVER_VER
+
+// The text of a probe's or an advanced setup's message box.
+using MessageText = char[256];
+
+// printf into `text`, cut to its size: a long path shortens the message.
+__attribute__((format(printf, 2, 3))) inline void formatMessage(MessageText &text,
+                                                                const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(MessageText), format, args);
+  va_end(args);
+}
 
 // The library's module; freed by free() or at the end of the scope.
 class DriverLibrary {

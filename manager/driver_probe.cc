@@ -15,20 +15,18 @@ constexpr char kLevelPrefix[] = "ODBC level: ";
 constexpr ULONG kErrorStyle = MB_OK | MB_ICONHAND | MB_MOVEABLE;
 constexpr ULONG kInfoStyle = MB_OK | MB_ICONASTERISK | MB_MOVEABLE;
 
-using ProbeText = char[256];
-
 void show(HWND owner, const char *text, ULONG style) {
   WinMessageBox(HWND_DESKTOP, owner, text, kTitle, 0, style);
 }
 
-void append(ProbeText &text, const char *more) {
-  std::strncat(text, more, sizeof(ProbeText) - std::strlen(text) - 1);
+void append(MessageText &text, const char *more) {
+  std::strncat(text, more, sizeof(MessageText) - std::strlen(text) - 1);
 }
 
 // Writes the driver's answer behind the prefix, or says there is none.
-void appendOdbcLevel(SqlGetInfoFn getInfo, void *dbc, ProbeText &text) {
+void appendOdbcLevel(SqlGetInfoFn getInfo, void *dbc, MessageText &text) {
   char *answer = text + std::strlen(text);
-  const short answerMax = static_cast<short>(sizeof(ProbeText) - std::strlen(text));
+  const short answerMax = static_cast<short>(sizeof(MessageText) - std::strlen(text));
   if (getInfo(dbc, kInfoOdbcVersion, answer, answerMax, nullptr) == 0) return;
   if (getInfo(dbc, kInfoDriverVersion, answer, answerMax, nullptr) == 0) return;
   // A failing call may have left something behind; the text says it failed.
@@ -39,15 +37,14 @@ void appendOdbcLevel(SqlGetInfoFn getInfo, void *dbc, ProbeText &text) {
 }  // namespace
 
 int probeDriver(HWND owner, const char *path) {
-  ProbeText text = "";
+  MessageText text = "";
   if (path == nullptr || path[0] == '\0') {
     show(owner, "You must specify a correct path and file name", kErrorStyle);
     return kProbeFailed;
   }
   DriverLibrary library;
   if (APIRET rc = library.load(path); rc != NO_ERROR) {
-    std::snprintf(text, sizeof text, "Could not load driver '%s', rc=%d\n", path,
-                  static_cast<int>(rc));
+    formatMessage(text, "Could not load driver '%s', rc=%d\n", path, static_cast<int>(rc));
     show(owner, text, kErrorStyle);
     return kProbeFailed;
   }
@@ -58,7 +55,7 @@ int probeDriver(HWND owner, const char *path) {
   const auto freeEnv = library.find<SqlFreeEnvFn>("SQLFreeEnv");
   if (!allocEnv || !allocConnect || !getInfo || !freeConnect || !freeEnv) {
     library.free();
-    std::snprintf(text, sizeof text, "File '%s' is no valid ODBC/CLI driver\n", path);
+    formatMessage(text, "File '%s' is no valid ODBC/CLI driver\n", path);
     show(owner, text, kErrorStyle);
     return kProbeFailed;
   }
@@ -72,8 +69,7 @@ int probeDriver(HWND owner, const char *path) {
   if (rc != 0) {
     if (haveEnv) freeEnv(env);
     library.free();
-    std::snprintf(text, sizeof text, "Can't check ODBC conforming level on '%s' (rc=%d)\n", path,
-                  rc);
+    formatMessage(text, "Can't check ODBC conforming level on '%s' (rc=%d)\n", path, rc);
     show(owner, text, kErrorStyle);
     return kProbeFailed;
   }

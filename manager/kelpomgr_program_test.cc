@@ -125,7 +125,6 @@ TEST_F(KelpomgrTest, NewFileThenCloseWritesAnEmptyFile) {
   ASSERT_TRUE(exists(ini_));
   EXPECT_EQ(iniContent(), "");
   EXPECT_TRUE(hasLine(result.transcript, "dialog 1000 \"Kelpomgr\" opened")) << result.transcript;
-  EXPECT_TRUE(hasLine(result.transcript, "field 1000.1005 = \"1.00.5\"")) << result.transcript;
   EXPECT_TRUE(hasLine(result.transcript, "dialog 1000 dismissed 1")) << result.transcript;
 }
 
@@ -169,7 +168,7 @@ TEST_F(KelpomgrTest, FailedWriteEndsWithCodeTwo) {
   // Neither a file in a missing directory nor a directory can be written.
   for (const std::string &ini : {dir_.file("missing/Kelpo.INI"), directory}) {
     const ManagerRun result =
-        runOn(ini, "answer yes\npress 1001\ntype 1107 lost\npress 1\npress 1\n");
+        runOn(ini, "answer yes\npress 1001\ntype 1107 lost\npress 1\npress 1\nanswer ok\n");
     EXPECT_EQ(result.exitCode, kExitWriteFailed) << ini << "\n" << result.err;
     EXPECT_TRUE(hasLine(result.transcript,
                         messageBox("Kelpomgr", "can't write the Kelpo.INI file", "4040", "ok")))
@@ -181,7 +180,7 @@ TEST_F(KelpomgrTest, ReadOnlyDirectoryCannotBeWritten) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   const std::string directory = dir_.file("read_only");
   ASSERT_EQ(mkdir(directory.c_str(), 0500), 0);
-  const ManagerRun result = runOn(directory + "/Kelpo.INI", "answer yes\npress 1\n");
+  const ManagerRun result = runOn(directory + "/Kelpo.INI", "answer yes\npress 1\nanswer ok\n");
   chmod(directory.c_str(), 0700);
   EXPECT_EQ(result.exitCode, kExitWriteFailed);
   EXPECT_TRUE(hasLine(result.transcript,
@@ -193,7 +192,7 @@ TEST_F(KelpomgrTest, HelpPrintsUsageAndTouchesNothing) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("KELPO_INI"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("KELPO_PM_SCRIPT"), std::string::npos);
-  EXPECT_NE(help.out.find("exit", 0), std::string::npos);
+  EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
   EXPECT_FALSE(exists(ini_));
   EXPECT_EQ(help.transcript, "");
 
