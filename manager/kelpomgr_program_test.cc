@@ -89,6 +89,8 @@ class KelpomgrTest : public ::testing::Test {
     setenv("KELPO_PM_SCRIPT", dir_.write("actions", actions).c_str(), 1);
     setenv("KELPO_PM_TRANSCRIPT", transcript.c_str(), 1);
     const ProgramRun program = kelpo::testing::runProgram(KELPOMGR_PROGRAM, args, dir_.path());
+    // A sanitizer's report would hide behind an exit code the test expects.
+    EXPECT_EQ(program.err.find("Sanitizer"), std::string::npos) << program.err;
     return {program.exitCode, readFile(transcript), program.out, program.err};
   }
   std::string writeIni(const std::string &content) { return dir_.write("Kelpo.INI", content); }
