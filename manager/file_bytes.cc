@@ -1,0 +1,123 @@
+#include "file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace kelpo::manager {
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+  int get() const { return fd_; }
+  // Closes now, for the result: a failed close can mean lost data.
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// A new file that goes away again unless it is kept.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!kept_) ::unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile &) = delete;
+  TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+  const char *path() const { return path_.c_str(); }
+  void keep() { kept_ = true; }
+
+ private:
+  std::string path_;
+  bool kept_ = false;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The mode a file created by open(..., 0666) would get.
+mode_t newFileMode() {
+  // umask can only be read by setting it; nothing else runs meanwhile.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The file to replace: a link's target, so that the link stays.
+std::string replacedPath(const char *path) {
+  struct stat info;
+  if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+    char target[PATH_MAX];
+    if (::realpath(path, target) != nullptr) return target;
+  }
+  return path;
+}
+
+}  // namespace
+
+bool readFileBytes(const char *path, std::string &bytes) {
+  FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  bytes.clear();
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+bool replaceFileBytes(const char *path, std::string_view bytes) {
+  std::string target = replacedPath(path);
+  std::vector<char> pattern(target.begin(), target.end());
+  static constexpr char kSuffix[] = ".XXXXXX";
+  pattern.insert(pattern.end(), kSuffix, kSuffix + sizeof kSuffix);
+  FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (file.get() < 0) return false;
+  TemporaryFile temporary(pattern.data());
+
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0) {
+    // Best effort: only the owner or root may hand a file on.
+    (void)::fchown(file.get(), old.st_uid, old.st_gid);
+    if (::fchmod(file.get(), old.st_mode & 07777) != 0) return false;
+  } else if (::fchmod(file.get(), newFileMode()) != 0) {
+    return false;
+  }
+  if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.close()) return false;
+  if (::rename(temporary.path(), target.c_str()) != 0) return false;
+  temporary.keep();
+  return true;
+}
+
+}  // namespace kelpo::manager

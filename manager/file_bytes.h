@@ -1,0 +1,20 @@
+// Whole files as bytes, for the configuration file: read in one piece, and
+// replaced so that a reader never meets half a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelpo::manager {
+
+// The bytes of the file at `path`; false when it cannot be opened. A read
+// error ends the file where it happens.
+bool readFileBytes(const char *path, std::string &bytes);
+
+// Makes `bytes` the content of `path`: written to a new file in the same
+// directory and renamed over the old one, which keeps its mode. A symbolic
+// link stays and its target is replaced. False, with the old file as it was,
+// when any step fails.
+bool replaceFileBytes(const char *path, std::string_view bytes);
+
+}  // namespace kelpo::manager
