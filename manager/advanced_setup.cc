@@ -31,17 +31,12 @@ void runAdvancedSetup(HWND dialog, DrvEntry &entry) {
   char path[kDrvTextSize];
   std::snprintf(path, sizeof path, "%s", storedPath);
   DriverLibrary library;
-  if (APIRET rc = library.load(path); rc != NO_ERROR) {
-    formatMessage(text, "Could not load driver '%s', rc=%d\n", path, static_cast<int>(rc));
+  if (!library.load(path, text)) {
     showError(dialog, text);
     return;
   }
-  const auto allocEnv = library.find<SqlAllocEnvFn>("SQLAllocEnv");
-  const auto allocConnect = library.find<SqlAllocConnectFn>("SQLAllocConnect");
-  const auto driverSetup = library.find<SqlDriverSetupFn>("SQLDriverSetup");
-  const auto freeConnect = library.find<SqlFreeConnectFn>("SQLFreeConnect");
-  const auto freeEnv = library.find<SqlFreeEnvFn>("SQLFreeEnv");
-  if (!allocEnv || !allocConnect || !driverSetup || !freeConnect || !freeEnv) {
+  const auto calls = library.findCalls<SqlDriverSetupFn>("SQLDriverSetup");
+  if (!calls.complete()) {
     library.free();
     formatMessage(text, "File '%s' has no driver setup routine of its own\n", path);
     showError(dialog, text);
@@ -52,11 +47,11 @@ void runAdvancedSetup(HWND dialog, DrvEntry &entry) {
   // half-way is not trusted with more calls.
   void *env = nullptr;
   void *dbc = nullptr;
-  DriverReturn rc = allocEnv(&env);
-  if (rc == 0) rc = allocConnect(env, &dbc);
-  if (rc == 0) rc = driverSetup(dbc, dialog, library.module(), &entry);
-  if (rc == 0) rc = freeConnect(dbc);
-  if (rc == 0) rc = freeEnv(env);
+  DriverReturn rc = calls.allocEnv(&env);
+  if (rc == 0) rc = calls.allocConnect(env, &dbc);
+  if (rc == 0) rc = calls.special(dbc, dialog, library.module(), &entry);
+  if (rc == 0) rc = calls.freeConnect(dbc);
+  if (rc == 0) rc = calls.freeEnv(env);
   library.free();
   if (rc != 0) {
     formatMessage(text, "Can't execute driver's setup on '%s' (rc=%d)\n", path, rc);

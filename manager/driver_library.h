@@ -23,6 +23,18 @@ using SqlFreeEnvFn = DriverReturn (*)(void *env);
 constexpr unsigned short kInfoOdbcVersion = 10;   // SQL_ODBC_VER
 constexpr unsigned short kInfoDriverVersion = 7;  // SQL_DRIVER_VER
 
+// The handle calls every driver library has, and the one entry point the
+// caller needs besides them (SQLGetInfo or SQLDriverSetup).
+template <typename Fn>
+struct DriverCalls {
+  SqlAllocEnvFn allocEnv;
+  SqlAllocConnectFn allocConnect;
+  Fn special;
+  SqlFreeConnectFn freeConnect;
+  SqlFreeEnvFn freeEnv;
+  bool complete() const { return allocEnv && allocConnect && special && freeConnect && freeEnv; }
+};
+
 // The text of a probe's or an advanced setup's message box.
 using MessageText = char[256];
 
@@ -43,10 +55,15 @@ class DriverLibrary {
   DriverLibrary(const DriverLibrary &) = delete;
   DriverLibrary &operator=(const DriverLibrary &) = delete;
 
-  // DosLoadModule's return code.
-  APIRET load(const char *path) {
+  // Loads the library; false, with the message for the user in `failure`,
+  // when the loader refuses it.
+  bool load(const char *path, MessageText &failure) {
     char failName[256] = "";
-    return DosLoadModule(failName, sizeof failName, path, &module_);
+    const APIRET rc = DosLoadModule(failName, sizeof failName, path, &module_);
+    if (rc == NO_ERROR) return true;
+    module_ = NULLHANDLE;
+    formatMessage(failure, "Could not load driver '%s', rc=%d\n", path, static_cast<int>(rc));
+    return false;
   }
   HMODULE module() const { return module_; }
   // The entry point `name` as a function of type Fn; null when it is missing.
@@ -55,6 +72,17 @@ class DriverLibrary {
     PFN proc = nullptr;
     if (DosQueryProcAddr(module_, 0, name, &proc) != NO_ERROR) return nullptr;
     return reinterpret_cast<Fn>(proc);
+  }
+  // The entry points in the order they are looked up; see complete().
+  template <typename Fn>
+  DriverCalls<Fn> findCalls(const char *specialName) const {
+    DriverCalls<Fn> calls;
+    calls.allocEnv = find<SqlAllocEnvFn>("SQLAllocEnv");
+    calls.allocConnect = find<SqlAllocConnectFn>("SQLAllocConnect");
+    calls.special = find<Fn>(specialName);
+    calls.freeConnect = find<SqlFreeConnectFn>("SQLFreeConnect");
+    calls.freeEnv = find<SqlFreeEnvFn>("SQLFreeEnv");
+    return calls;
   }
   void free() {
     if (module_ != NULLHANDLE) DosFreeModule(module_);

@@ -43,17 +43,12 @@ int probeDriver(HWND owner, const char *path) {
     return kProbeFailed;
   }
   DriverLibrary library;
-  if (APIRET rc = library.load(path); rc != NO_ERROR) {
-    formatMessage(text, "Could not load driver '%s', rc=%d\n", path, static_cast<int>(rc));
+  if (!library.load(path, text)) {
     show(owner, text, kErrorStyle);
     return kProbeFailed;
   }
-  const auto allocEnv = library.find<SqlAllocEnvFn>("SQLAllocEnv");
-  const auto allocConnect = library.find<SqlAllocConnectFn>("SQLAllocConnect");
-  const auto getInfo = library.find<SqlGetInfoFn>("SQLGetInfo");
-  const auto freeConnect = library.find<SqlFreeConnectFn>("SQLFreeConnect");
-  const auto freeEnv = library.find<SqlFreeEnvFn>("SQLFreeEnv");
-  if (!allocEnv || !allocConnect || !getInfo || !freeConnect || !freeEnv) {
+  const auto calls = library.findCalls<SqlGetInfoFn>("SQLGetInfo");
+  if (!calls.complete()) {
     library.free();
     formatMessage(text, "File '%s' is no valid ODBC/CLI driver\n", path);
     show(owner, text, kErrorStyle);
@@ -63,19 +58,19 @@ int probeDriver(HWND owner, const char *path) {
   append(text, kLevelPrefix);
   void *env = nullptr;
   void *dbc = nullptr;
-  DriverReturn rc = allocEnv(&env);
+  DriverReturn rc = calls.allocEnv(&env);
   const bool haveEnv = rc == 0;
-  if (haveEnv) rc = allocConnect(env, &dbc);
+  if (haveEnv) rc = calls.allocConnect(env, &dbc);
   if (rc != 0) {
-    if (haveEnv) freeEnv(env);
+    if (haveEnv) calls.freeEnv(env);
     library.free();
     formatMessage(text, "Can't check ODBC conforming level on '%s' (rc=%d)\n", path, rc);
     show(owner, text, kErrorStyle);
     return kProbeFailed;
   }
-  appendOdbcLevel(getInfo, dbc, text);
-  freeConnect(dbc);
-  freeEnv(env);
+  appendOdbcLevel(calls.special, dbc, text);
+  calls.freeConnect(dbc);
+  calls.freeEnv(env);
 
   if (std::strcmp(text, kLevelPrefix) == 0) append(text, "core level");
   const bool hasSetup = library.find<SqlDriverSetupFn>("SQLDriverSetup") != nullptr;

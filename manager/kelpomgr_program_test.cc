@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,11 +30,6 @@ std::string readFile(const std::string &path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
-}
-
-bool exists(const std::string &path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
 }
 
 std::vector<std::string> linesOf(const std::string &text) {
@@ -108,7 +104,7 @@ constexpr char kCreateQuestion[] =
 TEST_F(KelpomgrTest, NoFileAndNoNewOneEndsWithoutWriting) {
   const ManagerRun result = run("answer no\n");
   EXPECT_EQ(result.exitCode, kExitNoFile);
-  EXPECT_FALSE(exists(ini_));
+  EXPECT_FALSE(std::filesystem::exists(ini_));
   EXPECT_TRUE(
       hasLine(result.transcript, messageBox("Kelpomgr V 1.00.5", kCreateQuestion, "4114", "no")))
       << result.transcript;
@@ -124,7 +120,7 @@ TEST_F(KelpomgrTest, FileOfCommentsOnlyCountsAsNoFile) {
 TEST_F(KelpomgrTest, NewFileThenCloseWritesAnEmptyFile) {
   const ManagerRun result = run("answer yes\npress 1\n");
   EXPECT_EQ(result.exitCode, kExitWritten) << result.err;
-  ASSERT_TRUE(exists(ini_));
+  ASSERT_TRUE(std::filesystem::exists(ini_));
   EXPECT_EQ(iniContent(), "");
   EXPECT_TRUE(hasLine(result.transcript, "dialog 1000 \"Kelpomgr\" opened")) << result.transcript;
   EXPECT_TRUE(hasLine(result.transcript, "dialog 1000 dismissed 1")) << result.transcript;
@@ -195,13 +191,13 @@ TEST_F(KelpomgrTest, HelpPrintsUsageAndTouchesNothing) {
   EXPECT_NE(help.out.find("KELPO_INI"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("KELPO_PM_SCRIPT"), std::string::npos);
   EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
-  EXPECT_FALSE(exists(ini_));
+  EXPECT_FALSE(std::filesystem::exists(ini_));
   EXPECT_EQ(help.transcript, "");
 
   const ManagerRun unknown = run("press 1\n", {"--frobnicate"});
   EXPECT_EQ(unknown.exitCode, 64);
   EXPECT_NE(unknown.err.find("usage"), std::string::npos) << unknown.err;
-  EXPECT_FALSE(exists(ini_));
+  EXPECT_FALSE(std::filesystem::exists(ini_));
 }
 
 // ---- the main dialog ------------------------------------------------------------
