@@ -332,7 +332,7 @@ std::vector<ProbeCase> probeCases(const TempDir &dir) {
   const std::string noSuch = noSuchLibrary(dir);
   const std::string notLibrary = notALibrary(dir);
   return {
-      {"our driver", KELPO_DRIVER2, "ODBC level: 02.00", "4030"},
+      {"our driver", KELPO_DRIVER2, "ODBC level: 02.00, has Kelpo compatible driver setup", "4030"},
       {"no SQLGetInfo", FAKE_DRIVER_NO_GET_INFO,
        std::string("File '") + FAKE_DRIVER_NO_GET_INFO + "' is no valid ODBC/CLI driver\\n",
        "4040"},
@@ -436,6 +436,35 @@ TEST_F(KelpomgrTest, AdvancedRunsTheDriversSetupOnTheEntry) {
     EXPECT_TRUE(hasLine(result.transcript, "field 1100.1103 = \"scott.fake@localhost\""))
         << result.transcript;
     EXPECT_EQ(iniContent(), iniText(c.file)) << c.leaveSetup;
+  }
+}
+
+TEST_F(KelpomgrTest, AdvancedRunsOurDriversDialogOnTheDsn) {
+  struct Case {
+    const char *what;
+    std::string keys;     // the entry's keys in the file
+    std::string actions;  // in the driver's dialog
+    std::string dsn;      // then in the setup dialog's field, and stored by Okay
+  } cases[] = {
+      {"an existing dsn", "dsn = joe.test@dbhost\n", "type 10001 sales\npress 1\n",
+       "joe.sales@dbhost"},
+      {"no dsn yet", "", "type 10003 ann\ntype 10001 db\ntype 10002 host\npress 1\n",
+       "ann.db@host"},
+      {"cancelled", "dsn = joe.test@dbhost\n", "type 10001 sales\npress 2\n", "joe.test@dbhost"},
+  };
+  for (const Case &c : cases) {
+    writeIni(std::string("[msql]\ndriver = ") + KELPO_DRIVER2 + "\n" + c.keys);
+    const ManagerRun result = run("press 1004\npress 1101\n" + c.actions + "press 1\npress 1\n");
+    EXPECT_EQ(result.exitCode, kExitWritten) << c.what << "\n" << result.transcript;
+    EXPECT_TRUE(hasLine(result.transcript, "dialog 10000 \"mSQL Adv. Setup\" opened"))
+        << c.what << "\n"
+        << result.transcript;
+    EXPECT_TRUE(hasLine(result.transcript, "field 1100.1103 = \"" + c.dsn + "\""))
+        << c.what << "\n"
+        << result.transcript;
+    EXPECT_EQ(iniContent(), iniText({"[msql]", key("trace", "off"), key("driver", KELPO_DRIVER2),
+                                     key("dsn", c.dsn)}))
+        << c.what;
   }
 }
 
