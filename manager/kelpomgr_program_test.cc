@@ -185,6 +185,22 @@ TEST_F(KelpomgrTest, ReadOnlyDirectoryCannotBeWritten) {
                       messageBox("Kelpomgr", "can't write the Kelpo.INI file", "4040", "ok")));
 }
 
+TEST_F(KelpomgrTest, WithoutAUserNothingIsWritten) {
+  // No script and no terminal: the dialogs cannot ask anybody.
+  writeIni("[kept]  as it is\n");
+  setenv("KELPO_INI", ini_.c_str(), 1);
+  unsetenv("KELPO_PM_SCRIPT");
+  unsetenv("KELPO_PM_TRANSCRIPT");
+  const ProgramRun withFile = kelpo::testing::runProgram(KELPOMGR_PROGRAM, {}, dir_.path());
+  EXPECT_EQ(withFile.exitCode, kExitAborted) << withFile.err;
+  EXPECT_EQ(iniContent(), "[kept]  as it is\n");
+
+  std::remove(ini_.c_str());
+  const ProgramRun withoutFile = kelpo::testing::runProgram(KELPOMGR_PROGRAM, {}, dir_.path());
+  EXPECT_EQ(withoutFile.exitCode, kExitNoFile) << withoutFile.err;
+  EXPECT_FALSE(std::filesystem::exists(ini_));
+}
+
 TEST_F(KelpomgrTest, HelpPrintsUsageAndTouchesNothing) {
   const ManagerRun help = run("press 1\n", {"--help"});
   EXPECT_EQ(help.exitCode, 0);
