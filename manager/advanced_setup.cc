@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "dialog_ids.h"
 #include "driver_library.h"
 #include "entry_fields.h"
 
@@ -10,7 +11,6 @@ namespace kelpo::manager {
 namespace {
 
 constexpr char kTitle[] = "Kelpomgr Advanced Driver Setup";
-constexpr ULONG kErrorStyle = MB_OK | MB_ICONHAND | MB_MOVEABLE;
 
 void showError(HWND owner, const char *text) {
   WinMessageBox(HWND_DESKTOP, owner, text, kTitle, 0, kErrorStyle);

@@ -1,5 +1,5 @@
 // The ids of kelpomgr's two dialogs and their controls, shared by the
-// templates and the dialog procedures.
+// templates and the dialog procedures, and the styles of its message boxes.
 #pragma once
 
 #include "pm.h"
@@ -36,6 +36,12 @@ constexpr ULONG kNameLimit = 60;
 constexpr ULONG kCommentLimit = 60;
 constexpr ULONG kDriverFileLimit = 260;
 constexpr ULONG kDsnLimit = 33;
+
+// The styles of kelpomgr's message boxes: a question with No as the
+// default, an error, an information.
+constexpr ULONG kQuestionStyle = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_MOVEABLE;
+constexpr ULONG kErrorStyle = MB_OK | MB_ICONHAND | MB_MOVEABLE;
+constexpr ULONG kInfoStyle = MB_OK | MB_ICONASTERISK | MB_MOVEABLE;
 
 // Labels and other controls without an id.
 constexpr ULONG kNoId = DID_ERROR;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr char kTitle[] = "Kelpomgr Driver Info";
 constexpr char kLevelPrefix[] = "ODBC level: ";
-constexpr ULONG kErrorStyle = MB_OK | MB_ICONHAND | MB_MOVEABLE;
-constexpr ULONG kInfoStyle = MB_OK | MB_ICONASTERISK | MB_MOVEABLE;
 
 void show(HWND owner, const char *text, ULONG style) {
   WinMessageBox(HWND_DESKTOP, owner, text, kTitle, 0, style);

@@ -1,6 +1,7 @@
 // kelpomgr: keeps Kelpo.INI, the list of configured drivers, in two dialogs.
 // Exit codes: 0 the file was written, 1 there was no file and none was
-// wanted, 2 the file could not be written, 3 left with Abort.
+// wanted, 2 the file could not be written, 3 left with Abort; 64 for
+// arguments it does not take, so that a mistyped option starts no dialog.
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,7 @@ namespace kelpo::manager {
 namespace {
 
 constexpr int kExitWritten = 0;
+constexpr int kExitHelp = 0;
 constexpr int kExitNoFile = 1;
 constexpr int kExitWriteFailed = 2;
 constexpr int kExitAborted = 3;
@@ -34,7 +36,8 @@ constexpr char kUsage[] =
     "  0  the file was written (Close)\n"
     "  1  there was no file and you chose not to create one\n"
     "  2  the file could not be written\n"
-    "  3  you left with Abort; the file is unchanged\n";
+    "  3  you left with Abort, or no dialog could be shown; the file is unchanged\n"
+    "  64 an argument other than --help\n";
 
 int runManager() {
   DrvEntry *list = LoadIniFile();
@@ -42,8 +45,7 @@ int runManager() {
     const ULONG answer = WinMessageBox(
         HWND_DESKTOP, HWND_DESKTOP,
         "can't find the Kelpo.INI file or file is empty - shall I create an new (empty) file?",
-        "Kelpomgr V " KELPO_VERSION_TEXT, 0,
-        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_MOVEABLE);
+        "Kelpomgr V " KELPO_VERSION_TEXT, 0, kQuestionStyle);
     if (answer != MBID_YES) return kExitNoFile;
   }
 
@@ -58,7 +60,7 @@ int runManager() {
 
   if (SaveIniFile(list) != 0) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "can't write the Kelpo.INI file", "Kelpomgr", 0,
-                  MB_OK | MB_ICONHAND | MB_MOVEABLE);
+                  kErrorStyle);
     freeEntryList(&list);
     return kExitWriteFailed;
   }
@@ -72,7 +74,7 @@ int main(int argc, char **argv) {
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
     if (!help) std::fprintf(stderr, "kelpomgr: takes no arguments\n");
     std::fputs(kUsage, help ? stdout : stderr);
-    return help && argc == 2 ? kExitWritten : kExitUsage;
+    return help && argc == 2 ? kExitHelp : kExitUsage;
   }
   const HAB hab = WinInitialize(0);
   const HMQ hmq = WinCreateMsgQueue(hab, 0);

@@ -11,9 +11,6 @@ namespace kelpo::manager {
 
 namespace {
 
-constexpr ULONG kQuestionStyle = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_MOVEABLE;
-constexpr ULONG kErrorStyle = MB_OK | MB_ICONHAND | MB_MOVEABLE;
-
 DrvEntry **listHead = nullptr;
 // The list box's selected index as last reported; kept for the program's
 // lifetime so that Setup selects the same line again.
