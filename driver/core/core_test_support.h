@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ inline Diagnostic readError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt) {
   SQLSMALLINT length = -1;
   SQLRETURN rc = SQLError(env, dbc, stmt, state, &native, message, sizeof message, &length);
   return {rc, reinterpret_cast<char *>(state), native, reinterpret_cast<char *>(message)};
+}
+
+// A handle or pointer as the trace writes it ("$%08lX").
+inline std::string tracedPointer(const void *pointer) {
+  char text[32];
+  std::snprintf(text, sizeof text, "$%08lX", driver::tracePointer(pointer));
+  return text;
 }
 
 // Runs `action` with the trace at `level` and returns the trace lines it

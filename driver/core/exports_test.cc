@@ -73,8 +73,8 @@ const std::set<std::string> kEntryPoints = {
 };
 
 // Exported besides the entry points.
-const std::set<std::string> kAlsoExported = {"SQLDriverSetup", "TraceSetLevel",
-                                             "TraceSetDriverName"};
+const std::set<std::string> kAlsoExported = {"SQLDriverSetup", "KelpoPmDialogTemplate",
+                                             "TraceSetLevel", "TraceSetDriverName"};
 
 template <typename T>
 bool readAt(const std::vector<char> &file, size_t offset, T *out) {

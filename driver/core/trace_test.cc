@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,16 +7,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using kelpo::core_testing::CoreTest;
+using kelpo::core_testing::tracedPointer;
 using kelpo::core_testing::traceLines;
 using kelpo::driver::kTraceArg;
 using kelpo::driver::kTraceError;
 using kelpo::driver::TracePrintf;
-
-std::string pointer(const void *p) {
-  char text[32];
-  std::snprintf(text, sizeof text, "$%08lX", reinterpret_cast<unsigned long>(p));
-  return text;
-}
 
 TEST(Trace, LevelsFilterByMarker) {
   auto freeNullEnv = [] { SQLFreeEnv(nullptr); };
@@ -65,11 +59,11 @@ TEST(Trace, LongLinesAreCut) {
 TEST_F(CoreTest, AllocAndFreeTraceLines) {
   SQLHSTMT stmt = nullptr;
   auto lines = traceLines(2, [&] { SQLAllocStmt(hdbc_, &stmt); });
-  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLAllocStmt] lpdbc = " + pointer(hdbc_),
-                          "< [mSQL 2.x][SQLAllocStmt] *phstmt = " + pointer(stmt),
+  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLAllocStmt] lpdbc = " + tracedPointer(hdbc_),
+                          "< [mSQL 2.x][SQLAllocStmt] *phstmt = " + tracedPointer(stmt),
                           "< [mSQL 2.x][SQLAllocStmt] SQL_SUCCESS"}));
   lines = traceLines(2, [&] { SQLFreeStmt(stmt, 7); });
-  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLFreeStmt] lpstmt  = " + pointer(stmt),
+  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLFreeStmt] lpstmt  = " + tracedPointer(stmt),
                           "  [mSQL 2.x]              fOption = ??? (7)",
                           "! [mSQL 2.x][SQLFreeStmt] invalid fOption specified",
                           "< [mSQL 2.x][SQLFreeStmt] SQL_ERROR (S1092)"}));
@@ -78,9 +72,9 @@ TEST_F(CoreTest, AllocAndFreeTraceLines) {
 
   SQLHDBC other = nullptr;
   lines = traceLines(2, [&] { SQLAllocConnect(henv_, &other); });
-  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLAllocConnect] lpenv = " + pointer(henv_),
-                          "  [mSQL 2.x]                  phdbc = " + pointer(&other),
-                          "< [mSQL 2.x][SQLAllocConnect] *phdbc = " + pointer(other),
+  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLAllocConnect] lpenv = " + tracedPointer(henv_),
+                          "  [mSQL 2.x]                  phdbc = " + tracedPointer(&other),
+                          "< [mSQL 2.x][SQLAllocConnect] *phdbc = " + tracedPointer(other),
                           "< [mSQL 2.x][SQLAllocConnect] SQL_SUCCESS"}));
   SQLFreeConnect(other);
 }
@@ -89,12 +83,12 @@ TEST_F(CoreTest, ConnectTraceLines) {
   // No server is asked: the DSN's length is refused first.
   SQLCHAR dsn[] = "joe.test@host";
   auto lines = traceLines(2, [&] { SQLConnect(hdbc_, dsn, -5, nullptr, SQL_NTS, dsn, 3); });
-  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLConnect] lpdbc     = " + pointer(hdbc_),
-                          "  [mSQL 2.x]             szDSN     = " + pointer(dsn),
+  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLConnect] lpdbc     = " + tracedPointer(hdbc_),
+                          "  [mSQL 2.x]             szDSN     = " + tracedPointer(dsn),
                           "  [mSQL 2.x]             cbDSN     =    -5",
                           "  [mSQL 2.x]             szUID     = $00000000",
                           "  [mSQL 2.x]             szUID     =    -3",
-                          "  [mSQL 2.x]             szAuthStr = " + pointer(dsn),
+                          "  [mSQL 2.x]             szAuthStr = " + tracedPointer(dsn),
                           "  [mSQL 2.x]             cbAuthStr =     3",
                           "! [mSQL 2.x][SQLConnect] invalid string or buffer length",
                           "< [mSQL 2.x][SQLConnect] SQL_ERROR (S1090)"}));
@@ -110,16 +104,17 @@ TEST_F(CoreTest, ConnectTraceLines) {
     SQLDriverConnect(hdbc_, nullptr, input, SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   });
   dbc()->connected = 0;
-  EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLDriverConnect] lpdbc             = " + pointer(hdbc_),
-                          "  [mSQL 2.x]                   hwnd              =     0",
-                          "  [mSQL 2.x]                   szConnStrIn       = " + pointer(input),
-                          "  [mSQL 2.x]                   cbConnStrIn       =    -3",
-                          "  [mSQL 2.x]                   szConnStrOut      = $00000000",
-                          "  [mSQL 2.x]                   cbConnStrOutMax   =     0",
-                          "  [mSQL 2.x]                   pcbConnStrOut     = $00000000",
-                          "  [mSQL 2.x]                   fDriverCompletion =     0",
-                          "! [mSQL 2.x][SQLDriverConnect] already connected",
-                          "< [mSQL 2.x][SQLDriverConnect] SQL_ERROR (08002)"}));
+  EXPECT_EQ(lines,
+            (Lines{"  [mSQL 2.x][SQLDriverConnect] lpdbc             = " + tracedPointer(hdbc_),
+                   "  [mSQL 2.x]                   hwnd              =     0",
+                   "  [mSQL 2.x]                   szConnStrIn       = " + tracedPointer(input),
+                   "  [mSQL 2.x]                   cbConnStrIn       =    -3",
+                   "  [mSQL 2.x]                   szConnStrOut      = $00000000",
+                   "  [mSQL 2.x]                   cbConnStrOutMax   =     0",
+                   "  [mSQL 2.x]                   pcbConnStrOut     = $00000000",
+                   "  [mSQL 2.x]                   fDriverCompletion =     0",
+                   "! [mSQL 2.x][SQLDriverConnect] already connected",
+                   "< [mSQL 2.x][SQLDriverConnect] SQL_ERROR (08002)"}));
 }
 
 TEST_F(CoreTest, ErrorTraceLines) {
@@ -127,9 +122,9 @@ TEST_F(CoreTest, ErrorTraceLines) {
   auto lines = traceLines(
       2, [&] { SQLError(nullptr, hdbc_, nullptr, state, nullptr, nullptr, -1, nullptr); });
   EXPECT_EQ(lines, (Lines{"  [mSQL 2.x][SQLError] lpenv         = $00000000",
-                          "  [mSQL 2.x]           lpdbc         = " + pointer(hdbc_),
+                          "  [mSQL 2.x]           lpdbc         = " + tracedPointer(hdbc_),
                           "  [mSQL 2.x]           lpstmt        = $00000000",
-                          "  [mSQL 2.x]           szSqlState    = " + pointer(state),
+                          "  [mSQL 2.x]           szSqlState    = " + tracedPointer(state),
                           "  [mSQL 2.x]           pfNativeError = $00000000",
                           "  [mSQL 2.x]           szErrorMsg    = $00000000",
                           "  [mSQL 2.x]           cbErrorMsgMax =  -1",

@@ -1,0 +1,510 @@
+// The built kelpomgr, driven through the scripted dialogs: what it writes to
+// Kelpo.INI, what it shows and how it exits.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using kelpo::testing::ProgramRun;
+using kelpo::testing::TempDir;
+
+constexpr int kExitWritten = 0;
+constexpr int kExitNoFile = 1;
+constexpr int kExitWriteFailed = 2;
+constexpr int kExitAborted = 3;
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::vector<std::string> linesOf(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool hasLine(const std::string &text, const std::string &line) {
+  for (const std::string &each : linesOf(text)) {
+    if (each == line) return true;
+  }
+  return false;
+}
+
+// The lines of a file as kelpomgr writes them, CR LF ended.
+std::string iniText(const std::vector<std::string> &lines) {
+  std::string text;
+  for (const std::string &line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string key(const std::string &name, const std::string &value) {
+  return "        " + name + " = " + value;
+}
+
+std::string messageBox(const std::string &caption, const std::string &text, const char *style,
+                       const char *answer) {
+  return "message box \"" + caption + "\" \"" + text + "\" style 0x" + style + " -> " + answer;
+}
+
+// One run of kelpomgr: the actions it is given, what it showed.
+struct ManagerRun {
+  int exitCode;
+  std::string transcript;
+  std::string out;
+  std::string err;
+};
+
+class KelpomgrTest : public ::testing::Test {
+ protected:
+  // Runs kelpomgr on `ini` (by default Kelpo.INI in the test's directory)
+  // with the user's `actions`.
+  ManagerRun run(const std::string &actions, const std::vector<std::string> &args = {}) {
+    return runOn(ini_, actions, args);
+  }
+  ManagerRun runOn(const std::string &ini, const std::string &actions,
+                   const std::vector<std::string> &args = {}) {
+    const std::string transcript = dir_.file("transcript");
+    std::remove(transcript.c_str());
+    setenv("KELPO_INI", ini.c_str(), 1);
+    setenv("KELPO_PM_SCRIPT", dir_.write("actions", actions).c_str(), 1);
+    setenv("KELPO_PM_TRANSCRIPT", transcript.c_str(), 1);
+    const ProgramRun program = kelpo::testing::runProgram(KELPOMGR_PROGRAM, args, dir_.path());
+    // A sanitizer's report would hide behind an exit code the test expects.
+    EXPECT_EQ(program.err.find("Sanitizer"), std::string::npos) << program.err;
+    return {program.exitCode, readFile(transcript), program.out, program.err};
+  }
+  std::string writeIni(const std::string &content) { return dir_.write("Kelpo.INI", content); }
+  std::string iniContent() const { return readFile(ini_); }
+
+  TempDir dir_{"kelpomgr"};
+  std::string ini_ = dir_.file("Kelpo.INI");
+};
+
+// ---- start and end --------------------------------------------------------------
+
+constexpr char kCreateQuestion[] =
+    "can't find the Kelpo.INI file or file is empty - shall I create an new (empty) file?";
+
+TEST_F(KelpomgrTest, NoFileAndNoNewOneEndsWithoutWriting) {
+  const ManagerRun result = run("answer no\n");
+  EXPECT_EQ(result.exitCode, kExitNoFile);
+  EXPECT_FALSE(std::filesystem::exists(ini_));
+  EXPECT_TRUE(
+      hasLine(result.transcript, messageBox("Kelpomgr V 1.00.5", kCreateQuestion, "4114", "no")))
+      << result.transcript;
+  EXPECT_EQ(result.transcript.find("dialog 1000"), std::string::npos);
+}
+
+TEST_F(KelpomgrTest, FileOfCommentsOnlyCountsAsNoFile) {
+  writeIni("# nothing here\r\n\r\n");
+  EXPECT_EQ(run("answer no\n").exitCode, kExitNoFile);
+  EXPECT_EQ(iniContent(), "# nothing here\r\n\r\n");
+}
+
+TEST_F(KelpomgrTest, NewFileThenCloseWritesAnEmptyFile) {
+  const ManagerRun result = run("answer yes\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.err;
+  ASSERT_TRUE(std::filesystem::exists(ini_));
+  EXPECT_EQ(iniContent(), "");
+  EXPECT_TRUE(hasLine(result.transcript, "dialog 1000 \"Kelpomgr\" opened")) << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript, "dialog 1000 dismissed 1")) << result.transcript;
+}
+
+constexpr char kHandMadeFile[] =
+    "# made by hand\r\n"
+    "[zeta]\r\n"
+    "  Driver=/opt/zeta.so\r\n"
+    "  comment = last one\r\n"
+    "[alpha]   text after the bracket\n"
+    "driver = /opt/alpha.so\n"
+    "handmade = keep me\n";
+
+TEST_F(KelpomgrTest, AbortLeavesTheFileAsItWas) {
+  // Whatever was edited, added or deleted before: Abort, or the system
+  // menu's Close, which acts as Abort.
+  for (const char *leave : {"press 2\n", "close\n"}) {
+    writeIni(kHandMadeFile);
+    const ManagerRun result = run(std::string("press 1001\ntype 1107 added\npress 1\n"
+                                              "select 1003 alpha\npress 1004\n"
+                                              "type 1102 changed\npress 1\n"
+                                              "select 1003 zeta - last one\npress 1002\n"
+                                              "answer yes\n") +
+                                  leave);
+    EXPECT_EQ(result.exitCode, kExitAborted) << leave << result.transcript;
+    EXPECT_EQ(iniContent(), kHandMadeFile) << leave;
+    EXPECT_TRUE(hasLine(result.transcript, "dialog 1000 dismissed 0")) << result.transcript;
+  }
+}
+
+TEST_F(KelpomgrTest, CloseWritesWhatWasReadInTheStandardForm) {
+  writeIni(kHandMadeFile);
+  EXPECT_EQ(run("press 1\n").exitCode, kExitWritten);
+  EXPECT_EQ(iniContent(),
+            iniText({"[zeta]", key("driver", "/opt/zeta.so"), key("comment", "last one"), "[alpha]",
+                     key("driver", "/opt/alpha.so"), key("handmade", "keep me")}));
+}
+
+TEST_F(KelpomgrTest, FailedWriteEndsWithCodeTwo) {
+  const std::string directory = dir_.file("a_directory");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  // Neither a file in a missing directory nor a directory can be written.
+  for (const std::string &ini : {dir_.file("missing/Kelpo.INI"), directory}) {
+    const ManagerRun result =
+        runOn(ini, "answer yes\npress 1001\ntype 1107 lost\npress 1\npress 1\nanswer ok\n");
+    EXPECT_EQ(result.exitCode, kExitWriteFailed) << ini << "\n" << result.err;
+    EXPECT_TRUE(hasLine(result.transcript,
+                        messageBox("Kelpomgr", "can't write the Kelpo.INI file", "4040", "ok")))
+        << result.transcript;
+  }
+}
+
+TEST_F(KelpomgrTest, ReadOnlyDirectoryCannotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  const std::string directory = dir_.file("read_only");
+  ASSERT_EQ(mkdir(directory.c_str(), 0500), 0);
+  const ManagerRun result = runOn(directory + "/Kelpo.INI", "answer yes\npress 1\nanswer ok\n");
+  chmod(directory.c_str(), 0700);
+  EXPECT_EQ(result.exitCode, kExitWriteFailed);
+  EXPECT_TRUE(hasLine(result.transcript,
+                      messageBox("Kelpomgr", "can't write the Kelpo.INI file", "4040", "ok")));
+}
+
+TEST_F(KelpomgrTest, WithoutAUserNothingIsWritten) {
+  // No script and no terminal: the dialogs cannot ask anybody.
+  writeIni("[kept]  as it is\n");
+  setenv("KELPO_INI", ini_.c_str(), 1);
+  unsetenv("KELPO_PM_SCRIPT");
+  unsetenv("KELPO_PM_TRANSCRIPT");
+  const ProgramRun withFile = kelpo::testing::runProgram(KELPOMGR_PROGRAM, {}, dir_.path());
+  EXPECT_EQ(withFile.exitCode, kExitAborted) << withFile.err;
+  EXPECT_EQ(iniContent(), "[kept]  as it is\n");
+
+  std::remove(ini_.c_str());
+  const ProgramRun withoutFile = kelpo::testing::runProgram(KELPOMGR_PROGRAM, {}, dir_.path());
+  EXPECT_EQ(withoutFile.exitCode, kExitNoFile) << withoutFile.err;
+  EXPECT_FALSE(std::filesystem::exists(ini_));
+}
+
+TEST_F(KelpomgrTest, HelpPrintsUsageAndTouchesNothing) {
+  const ManagerRun help = run("press 1\n", {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("KELPO_INI"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("KELPO_PM_SCRIPT"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(ini_));
+  EXPECT_EQ(help.transcript, "");
+
+  const ManagerRun unknown = run("press 1\n", {"--frobnicate"});
+  EXPECT_EQ(unknown.exitCode, 64);
+  EXPECT_NE(unknown.err.find("usage"), std::string::npos) << unknown.err;
+  EXPECT_FALSE(std::filesystem::exists(ini_));
+}
+
+// ---- the main dialog ------------------------------------------------------------
+
+constexpr char kThreeEntries[] =
+    "[zeta]\n"
+    "comment = last\n"
+    "driver = /z.so\n"
+    "[beta]\n"
+    "driver = /b.so\n"
+    "comment = note\n"
+    "comment = second note\n"
+    "handmade = from the editor\n"
+    "[alpha]\n"
+    "dsn = u.db@h\n";
+
+TEST_F(KelpomgrTest, ListShowsNameAndCommentSorted) {
+  writeIni(kThreeEntries);
+  const ManagerRun result = run("press 2\n");
+  EXPECT_TRUE(hasLine(result.transcript,
+                      "list 1000.1003 = \"alpha\" | \"beta - note\" | \"zeta - last\" selected 0"))
+      << result.transcript;
+}
+
+TEST_F(KelpomgrTest, SetupFindsTheEntryByItsNameAndOkayRebuildsItsKeys) {
+  writeIni(kThreeEntries);
+  const ManagerRun result =
+      run("select 1003 beta - note\npress 1004\n"
+          "type 1102 edited\npress 1\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript, "dialog 1100 \"Driver Setup\" opened"));
+  // A later key of the same name wins in the fields.
+  EXPECT_TRUE(hasLine(result.transcript, "field 1100.1107 = \"beta\"")) << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript, "field 1100.1102 = \"second note\""));
+  EXPECT_TRUE(hasLine(result.transcript, "field 1100.1104 = \"/b.so\""));
+  // The hand-made key is gone; the keys stand in their order.
+  EXPECT_EQ(iniContent(), iniText({"[zeta]", key("comment", "last"), key("driver", "/z.so"),
+                                   "[beta]", key("comment", "edited"), key("trace", "off"),
+                                   key("driver", "/b.so"), "[alpha]", key("dsn", "u.db@h")}));
+  // Back in the list, the same line is selected again.
+  EXPECT_TRUE(
+      hasLine(result.transcript,
+              "list 1000.1003 = \"alpha\" | \"beta - edited\" | \"zeta - last\" selected 1"))
+      << result.transcript;
+}
+
+TEST_F(KelpomgrTest, EnterOnAListItemOpensSetup) {
+  writeIni(kThreeEntries);
+  const ManagerRun result = run("open 1003 zeta - last\npress 2\npress 2\n");
+  EXPECT_EQ(result.exitCode, kExitAborted);
+  EXPECT_TRUE(hasLine(result.transcript, "dialog 1100 \"Driver Setup\" opened"))
+      << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript, "field 1100.1107 = \"zeta\""));
+}
+
+TEST_F(KelpomgrTest, DeleteAsksByNameAndRemovesOnYes) {
+  writeIni(kThreeEntries);
+  const ManagerRun result =
+      run("select 1003 zeta - last\npress 1002\nanswer no\n"
+          "select 1003 beta - note\npress 1002\nanswer yes\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  const std::string question = "Shall I really remove this driver from the list?";
+  EXPECT_TRUE(hasLine(result.transcript, messageBox("zeta", question, "4114", "no")))
+      << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript, messageBox("beta", question, "4114", "yes")));
+  EXPECT_EQ(iniContent(), iniText({"[zeta]", key("comment", "last"), key("driver", "/z.so"),
+                                   "[alpha]", key("dsn", "u.db@h")}));
+}
+
+TEST_F(KelpomgrTest, NameHoldingTheSeparatorCannotBeFound) {
+  writeIni("[odd - name]\ndriver = /o.so\n");
+  const ManagerRun result =
+      run("select 1003 odd - name\npress 1004\npress 1002\nanswer yes\nanswer ok\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  EXPECT_EQ(result.transcript.find("dialog 1100"), std::string::npos) << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript,
+                      messageBox("odd", "Driver could not be found in list!", "4040", "ok")))
+      << result.transcript;
+  EXPECT_EQ(iniContent(), iniText({"[odd - name]", key("driver", "/o.so")}));
+}
+
+TEST_F(KelpomgrTest, AddAppendsOnOkayAndNotOnCancel) {
+  writeIni("[first]\n");
+  const ManagerRun result =
+      run("press 1001\ntype 1107 cancelled\npress 2\n"
+          "press 1001\ntype 1107 added\ntype 1102 a note\ntype 1104 /a.so\n"
+          "click 1109\ntype 1103 u.db@h\npress 1\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  // Choosing stderr checked tracing.
+  EXPECT_TRUE(hasLine(result.transcript, "check 1100.1108 = 1")) << result.transcript;
+  EXPECT_EQ(iniContent(),
+            iniText({"[first]", "[added]", key("comment", "a note"), key("trace", "on"),
+                     key("tracefile", "stderr"), key("driver", "/a.so"), key("dsn", "u.db@h")}));
+}
+
+TEST_F(KelpomgrTest, TracingNotCheckedWritesNoTraceFile) {
+  const ManagerRun result =
+      run("answer yes\npress 1001\ntype 1107 quiet\nclick 1110\nclick 1108\npress 1\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript, "check 1100.1110 = 1")) << result.transcript;
+  EXPECT_EQ(iniContent(), iniText({"[quiet]", key("trace", "off"), key("driver", "")}));
+}
+
+TEST_F(KelpomgrTest, TextLimitsOfTheSetupFields) {
+  const std::string longText(300, 'x');
+  const ManagerRun result =
+      run("answer yes\npress 1001\ntype 1107 " + longText + "\ntype 1102 " + longText +
+          "\ntype 1104 " + longText + "\ntype 1103 " + longText + "\npress 1\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  // Read back with at most 255 characters, whatever the field holds.
+  EXPECT_EQ(iniContent(),
+            iniText({"[" + std::string(60, 'x') + "]", key("comment", std::string(60, 'x')),
+                     key("trace", "off"), key("driver", std::string(255, 'x')),
+                     key("dsn", std::string(33, 'x'))}));
+}
+
+// ---- the driver probe ---------------------------------------------------------------
+
+constexpr char kInfoTitle[] = "Kelpomgr Driver Info";
+
+std::string noSuchLibrary(const TempDir &dir) { return dir.file("no_such_driver.so"); }
+std::string notALibrary(const TempDir &dir) { return dir.write("not_a_driver.so", "text\n"); }
+
+struct ProbeCase {
+  const char *what;
+  std::string path;
+  std::string text;
+  const char *style;
+};
+
+std::vector<ProbeCase> probeCases(const TempDir &dir) {
+  const std::string noSuch = noSuchLibrary(dir);
+  const std::string notLibrary = notALibrary(dir);
+  return {
+      {"our driver", KELPO_DRIVER2, "ODBC level: 02.00, has Kelpo compatible driver setup", "4030"},
+      {"no SQLGetInfo", FAKE_DRIVER_NO_GET_INFO,
+       std::string("File '") + FAKE_DRIVER_NO_GET_INFO + "' is no valid ODBC/CLI driver\\n",
+       "4040"},
+      {"SQLGetInfo fails", FAKE_DRIVER_FAILING_GET_INFO, "ODBC level: can't detect ODBC level",
+       "4030"},
+      {"SQLAllocConnect fails", FAKE_DRIVER_FAILING_CONNECT,
+       std::string("Can't check ODBC conforming level on '") + FAKE_DRIVER_FAILING_CONNECT +
+           "' (rc=-1)\\n",
+       "4040"},
+      {"an answer without text", FAKE_DRIVER_WITH_SETUP,
+       "ODBC level: core level, has Kelpo compatible driver setup", "4030"},
+      {"no such file", noSuch, "Could not load driver '" + noSuch + "', rc=2\\n", "4040"},
+      {"not a library", notLibrary, "Could not load driver '" + notLibrary + "', rc=193\\n",
+       "4040"},
+  };
+}
+
+TEST_F(KelpomgrTest, InfoProbesTheDriverFile) {
+  for (const ProbeCase &c : probeCases(dir_)) {
+    writeIni("[probe]\n");
+    const ManagerRun result =
+        run("press 1004\ntype 1104 " + c.path + "\npress 1106\nanswer ok\npress 2\npress 2\n");
+    EXPECT_EQ(result.exitCode, kExitAborted) << c.what << "\n" << result.err;
+    EXPECT_TRUE(hasLine(result.transcript, messageBox(kInfoTitle, c.text, c.style, "ok")))
+        << c.what << "\n"
+        << result.transcript;
+  }
+}
+
+TEST_F(KelpomgrTest, InfoOnAnEmptyPath) {
+  const ManagerRun result =
+      run("answer yes\npress 1001\npress 1106\nanswer ok\npress 2\npress 2\n");
+  EXPECT_EQ(result.exitCode, kExitAborted);
+  EXPECT_TRUE(hasLine(
+      result.transcript,
+      messageBox(kInfoTitle, "You must specify a correct path and file name", "4040", "ok")))
+      << result.transcript;
+}
+
+TEST_F(KelpomgrTest, FileListPutsAProbedFileIntoTheField) {
+  const std::string unloadable = notALibrary(dir_);
+  struct Case {
+    const char *what;
+    std::string answer;  // to the file dialog, and the probe's box when it shows one
+    std::string field;   // Driver File at Okay
+  } cases[] = {
+      {"a driver", std::string("file ") + FAKE_DRIVER_WITH_SETUP + "\nanswer ok",
+       FAKE_DRIVER_WITH_SETUP},
+      {"a file that cannot be loaded", "file " + unloadable + "\nanswer ok", "/old.so"},
+      {"cancel", "file cancel", "/old.so"},
+  };
+  for (const Case &c : cases) {
+    const ManagerRun result = run("answer yes\npress 1001\ntype 1104 /old.so\npress 1105\n" +
+                                  c.answer + "\npress 1\npress 2\n");
+    EXPECT_EQ(result.exitCode, kExitAborted) << c.what;
+    EXPECT_NE(result.transcript.find("file dialog \"ODBC driver selection\" \"/old.so\" -> "),
+              std::string::npos)
+        << c.what << "\n"
+        << result.transcript;
+    EXPECT_TRUE(hasLine(result.transcript, "field 1100.1104 = \"" + c.field + "\""))
+        << c.what << "\n"
+        << result.transcript;
+  }
+}
+
+// ---- the advanced setup ---------------------------------------------------------------
+
+constexpr char kAdvancedTitle[] = "Kelpomgr Advanced Driver Setup";
+
+TEST_F(KelpomgrTest, AdvancedOnANewEntryNeedsAStoredPath) {
+  // The typed path does not count: only the entry's stored driver key.
+  const ManagerRun result =
+      run("answer yes\npress 1001\ntype 1104 " + std::string(FAKE_DRIVER_WITH_SETUP) +
+          "\npress 1101\nanswer ok\npress 2\npress 2\n");
+  EXPECT_TRUE(hasLine(
+      result.transcript,
+      messageBox(kAdvancedTitle, "Need a reference to the path and file name", "4040", "ok")))
+      << result.transcript;
+}
+
+TEST_F(KelpomgrTest, AdvancedRunsTheDriversSetupOnTheEntry) {
+  // Cancel keeps what the driver's setup did; Okay stores it with the fields.
+  struct Case {
+    const char *leaveSetup;
+    std::vector<std::string> file;
+  } cases[] = {
+      {"press 2",
+       {"[fake]", key("driver", FAKE_DRIVER_WITH_SETUP), key("comment", "c"),
+        key("dsn", "scott.fake@localhost")}},
+      {"press 1",
+       {"[fake]", key("comment", "c"), key("trace", "off"), key("driver", FAKE_DRIVER_WITH_SETUP),
+        key("dsn", "scott.fake@localhost")}},
+  };
+  for (const Case &c : cases) {
+    writeIni(std::string("[fake]\ndriver = ") + FAKE_DRIVER_WITH_SETUP + "\ncomment = c\n");
+    const ManagerRun result = run("select 1003 fake - c\npress 1004\npress 1101\n" +
+                                  std::string(c.leaveSetup) + "\npress 1\n");
+    EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+    EXPECT_EQ(result.transcript.find(kAdvancedTitle), std::string::npos) << result.transcript;
+    // The fields show the new key.
+    EXPECT_TRUE(hasLine(result.transcript, "field 1100.1103 = \"scott.fake@localhost\""))
+        << result.transcript;
+    EXPECT_EQ(iniContent(), iniText(c.file)) << c.leaveSetup;
+  }
+}
+
+TEST_F(KelpomgrTest, AdvancedRunsOurDriversDialogOnTheDsn) {
+  struct Case {
+    const char *what;
+    std::string keys;     // the entry's keys in the file
+    std::string actions;  // in the driver's dialog
+    std::string dsn;      // then in the setup dialog's field, and stored by Okay
+  } cases[] = {
+      {"an existing dsn", "dsn = joe.test@dbhost\n", "type 10001 sales\npress 1\n",
+       "joe.sales@dbhost"},
+      {"no dsn yet", "", "type 10003 ann\ntype 10001 db\ntype 10002 host\npress 1\n",
+       "ann.db@host"},
+      {"cancelled", "dsn = joe.test@dbhost\n", "type 10001 sales\npress 2\n", "joe.test@dbhost"},
+  };
+  for (const Case &c : cases) {
+    writeIni(std::string("[msql]\ndriver = ") + KELPO_DRIVER2 + "\n" + c.keys);
+    const ManagerRun result = run("press 1004\npress 1101\n" + c.actions + "press 1\npress 1\n");
+    EXPECT_EQ(result.exitCode, kExitWritten) << c.what << "\n" << result.transcript;
+    EXPECT_TRUE(hasLine(result.transcript, "dialog 10000 \"mSQL Adv. Setup\" opened"))
+        << c.what << "\n"
+        << result.transcript;
+    EXPECT_TRUE(hasLine(result.transcript, "field 1100.1103 = \"" + c.dsn + "\""))
+        << c.what << "\n"
+        << result.transcript;
+    EXPECT_EQ(iniContent(), iniText({"[msql]", key("trace", "off"), key("driver", KELPO_DRIVER2),
+                                     key("dsn", c.dsn)}))
+        << c.what;
+  }
+}
+
+TEST_F(KelpomgrTest, AdvancedReportsWhatStopsIt) {
+  const std::string noSuch = noSuchLibrary(dir_);
+  struct Case {
+    std::string path;
+    std::string text;
+  } cases[] = {
+      {noSuch, "Could not load driver '" + noSuch + "', rc=2\\n"},
+      {FAKE_DRIVER_FAILING_GET_INFO, std::string("File '") + FAKE_DRIVER_FAILING_GET_INFO +
+                                         "' has no driver setup routine of its own\\n"},
+      {FAKE_DRIVER_FAILING_CONNECT, std::string("Can't execute driver's setup on '") +
+                                        FAKE_DRIVER_FAILING_CONNECT + "' (rc=-1)\\n"},
+  };
+  for (const Case &c : cases) {
+    const std::string file = "[entry]\ndriver = " + c.path + "\n";
+    writeIni(file);
+    const ManagerRun result = run("press 1004\npress 1101\nanswer ok\npress 1\npress 1\n");
+    EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+    EXPECT_TRUE(hasLine(result.transcript, messageBox(kAdvancedTitle, c.text, "4040", "ok")))
+        << result.transcript;
+    EXPECT_EQ(iniContent(), iniText({"[entry]", key("trace", "off"), key("driver", c.path)}));
+  }
+}
+
+}  // namespace
