@@ -22,4 +22,11 @@ CellBox controlCells(const PMDLGITEM &frame, const PMDLGITEM &item) {
   return box;
 }
 
+bool listHasBorder(const CellBox &list) { return list.rows >= 3 && list.cols >= 4; }
+
+CellBox listItemCells(const CellBox &list) {
+  if (!listHasBorder(list)) return list;
+  return CellBox{list.row + 1, list.col + 1, list.rows - 2, list.cols - 2};
+}
+
 }  // namespace kelpo::pm

@@ -25,4 +25,9 @@ CellBox frameInside(const PMDLGITEM &frame);
 // field beside it, a few units apart, share a row.
 CellBox controlCells(const PMDLGITEM &frame, const PMDLGITEM &item);
 
+// Where a list box's items go: inside a border of its own when the list is
+// big enough for one (so that an empty list still shows), else its cells.
+CellBox listItemCells(const CellBox &list);
+bool listHasBorder(const CellBox &list);
+
 }  // namespace kelpo::pm

@@ -179,8 +179,11 @@ void TerminalBackend::drawDialog(const Dialog &dialog, int nesting) {
       putText(at, mark, 3, highlight);
       putText({at.row, at.col + 3}, " " + control.text, cells.cols - 3);
     } else if (isListBox(control)) {
+      if (listHasBorder(cells)) drawBox(at, cells.rows, cells.cols, "");
+      CellBox items = listItemCells(cells);
+      ScreenPoint first{corner.row + 1 + items.row, corner.col + 1 + items.col};
       int &top = listTop_[window];
-      int rows = cells.rows;
+      int rows = items.rows;
       int count = static_cast<int>(control.items.size());
       if (control.selected >= 0) {
         if (control.selected < top) top = control.selected;
@@ -191,11 +194,12 @@ void TerminalBackend::drawDialog(const Dialog &dialog, int nesting) {
         int item = top + r;
         bool chosen = item == control.selected;
         std::string line = item < count ? (chosen ? "> " : "  ") + control.items[item] : "";
-        putText({at.row + r, at.col}, line, cells.cols, chosen && focused ? A_REVERSE : A_NORMAL);
+        putText({first.row + r, first.col}, line, items.cols,
+                chosen && focused ? A_REVERSE : A_NORMAL);
       }
       if (focused) {
-        cursorRow_ = at.row + std::max(0, control.selected - top);
-        cursorCol_ = at.col;
+        cursorRow_ = first.row + std::max(0, control.selected - top);
+        cursorCol_ = first.col;
       }
     } else {
       putText(at, control.text, cells.cols);

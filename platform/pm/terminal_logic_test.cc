@@ -60,6 +60,18 @@ TEST(Geometry, ControlsStayInsideTheFrame) {
   EXPECT_EQ(frameInside(item(0, 0, 0, 0)).rows, 1);
 }
 
+TEST(Geometry, ListBoxesBigEnoughGetABorder) {
+  CellBox list{3, 1, 12, 44};
+  CellBox items = listItemCells(list);
+  EXPECT_EQ(items.row, 4);
+  EXPECT_EQ(items.col, 2);
+  EXPECT_EQ(items.rows, 10);
+  EXPECT_EQ(items.cols, 42);
+  CellBox flat{3, 1, 2, 44};
+  EXPECT_FALSE(listHasBorder(flat));
+  EXPECT_EQ(listItemCells(flat).rows, 2);
+}
+
 TEST(EntryEditing, KeysMoveAndChangeWithinTheLimit) {
   std::string text = "abc";
   EntryCursor cursor{3, 0};
