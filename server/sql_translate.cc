@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "column_checks.h"
 #include "sql_tokens.h"
 
 namespace msqlsrv {
@@ -108,6 +109,9 @@ kelpo::StatusOr<Translation> translateQuery(std::string_view query) {
       case TokenKind::Symbol: out.sql += token.text; break;
     }
   }
+  // Typed columns: the table's checks go in before its closing bracket.
+  if (std::string checks = tableChecks(tokens); !checks.empty())
+    out.sql.insert(out.sql.size() - 1, checks);
   return out;
 }
 

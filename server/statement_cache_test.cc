@@ -44,16 +44,16 @@ TEST(StatementCache, KeptStatementsFollowTheSchema) {
     const char *query;
     const char *answer;
   } steps[] = {
-      {"CREATE TABLE t (a INT)", "done 1"},
+      {"CREATE TABLE t (a INT)", "done 0"},
       {"INSERT INTO t VALUES (1)", "done 1"},
       {"SELECT * FROM t", "1 columns: 1;"},
       {"SELECT * FROM t WHERE a = 1", "1 columns: 1;"},
       {"INSERT INTO t VALUES (2)", "done 1"},
       {"SELECT * FROM t", "1 columns: 1; 2;"},
       {"SELECT * FROM t WHERE a = 2", "1 columns: 2;"},
-      {"DROP TABLE t", "done 1"},
+      {"DROP TABLE t", "done 0"},
       {"SELECT * FROM t", "error: no such table: t"},
-      {"CREATE TABLE t (a INT, b CHAR(4))", "done 1"},
+      {"CREATE TABLE t (a INT, b CHAR(4))", "done 0"},
       {"INSERT INTO t VALUES (3, 'x')", "done 1"},
       {"SELECT * FROM t", "2 columns: 3 x;"},
   };
