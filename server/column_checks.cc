@@ -14,18 +14,6 @@ constexpr std::string_view kOutOfRange = "Value out of range for column ";
 constexpr std::string_view kTooLong = "Value too long for column ";
 constexpr std::string_view kCheckFailed = "CHECK constraint failed: ";
 
-bool isWord(const Token &token, std::string_view upper) {
-  if (token.kind != TokenKind::Word || token.text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(token.text[i])) != upper[i]) return false;
-  }
-  return true;
-}
-
-bool isSymbol(const Token &token, std::string_view text) {
-  return token.kind == TokenKind::Symbol && token.text == text;
-}
-
 // A table constraint rather than a column starts with one of these.
 bool startsConstraint(const Token &token) {
   return isWord(token, "PRIMARY") || isWord(token, "UNIQUE") || isWord(token, "CHECK") ||

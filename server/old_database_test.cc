@@ -9,22 +9,13 @@
 
 #include "database_files.h"
 #include "session.h"
-#include "sql_translate.h"
 #include "temp_dir.h"
 #include "text_sink.h"
 
 namespace msqlsrv {
 namespace {
 
-using testing::TextSink;
-
-std::string run(Database &db, const char *query) {
-  kelpo::StatusOr<Translation> translation = translateQuery(query);
-  if (!translation.ok()) return "untranslated: " + translation.message();
-  TextSink sink;
-  db.execute(*translation, 2, sink);
-  return sink.out;
-}
+using testing::answerOf;
 
 TEST(OldDatabase, TablesWithoutChecksKeepWorking) {
   kelpo::testing::TempDir dir("kelpo-old-database");
@@ -64,7 +55,7 @@ TEST(OldDatabase, TablesWithoutChecksKeepWorking) {
       {"INSERT INTO n SELECT r, substr(c, 1, 3) FROM t WHERE i = 2", "done 1"},
       {"SELECT r, c FROM n", "2 columns: 0.1 abc;"},
   };
-  for (const Step &step : steps) EXPECT_EQ(run(db, step.query), step.answer) << step.query;
+  for (const Step &step : steps) EXPECT_EQ(answerOf(db, step.query), step.answer) << step.query;
 }
 
 }  // namespace

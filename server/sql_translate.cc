@@ -1,6 +1,5 @@
 #include "sql_translate.h"
 
-#include <cctype>
 #include <optional>
 
 #include "column_checks.h"
@@ -8,18 +7,6 @@
 
 namespace msqlsrv {
 namespace {
-
-bool isWord(const Token &token, std::string_view upper) {
-  if (token.kind != TokenKind::Word || token.text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(token.text[i])) != upper[i]) return false;
-  }
-  return true;
-}
-
-bool isSymbol(const Token &token, std::string_view text) {
-  return token.kind == TokenKind::Symbol && token.text == text;
-}
 
 // The statement kind from its leading words, or nothing for a statement mSQL
 // does not have (PRAGMA, ATTACH, triggers, views, ...).

@@ -16,7 +16,7 @@
 namespace msqlsrv {
 namespace {
 
-using testing::TextSink;
+using testing::answerOf;
 
 TEST(StatementCache, KeptStatementsFollowTheSchema) {
   kelpo::testing::TempDir dir("kelpo-statement-cache");
@@ -43,13 +43,7 @@ TEST(StatementCache, KeptStatementsFollowTheSchema) {
       {"INSERT INTO t VALUES (3, 'x')", "done 1"},
       {"SELECT * FROM t", "2 columns: 3 x;"},
   };
-  for (const Step &step : steps) {
-    kelpo::StatusOr<Translation> translation = translateQuery(step.query);
-    ASSERT_TRUE(translation.ok()) << step.query << ": " << translation.message();
-    TextSink sink;
-    db->execute(*translation, 2, sink);
-    EXPECT_EQ(sink.out, step.answer) << step.query;
-  }
+  for (const Step &step : steps) EXPECT_EQ(answerOf(*db, step.query), step.answer) << step.query;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session.h"
+#include "sql_translate.h"
 
 namespace msqlsrv::testing {
 
@@ -25,5 +26,14 @@ class TextSink : public ResultSink {
   }
   void end(const std::vector<ColumnDescription> &) override {}
 };
+
+// What `query` answers when run on `db` at level 2.
+inline std::string answerOf(Database &db, std::string_view query) {
+  kelpo::StatusOr<Translation> translation = translateQuery(query);
+  if (!translation.ok()) return "untranslated: " + translation.message();
+  TextSink sink;
+  db.execute(*translation, 2, sink);
+  return sink.out;
+}
 
 }  // namespace msqlsrv::testing
