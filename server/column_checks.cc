@@ -34,10 +34,11 @@ std::string typeLabel(const std::vector<Token> &tokens, std::size_t at, std::siz
 
 void addCheck(std::string &out, std::string_view message, const std::string &column,
               const std::string &type, const std::string &condition) {
-  // Column names are plain words, so neither quote can occur in them.
+  // The name quotes the column as msqlsrv's messages do; inside the quoted
+  // name its quotes are doubled. Column names are plain words.
   out += ", CONSTRAINT \"";
   out += message;
-  out += "'" + column + "' (" + type + ")\" CHECK (" + condition + ")";
+  out += "\"\"" + column + "\"\" (" + type + ")\" CHECK (" + condition + ")";
 }
 
 void addColumnChecks(std::string &out, const std::string &column, const std::string &type) {

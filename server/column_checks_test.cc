@@ -17,29 +17,38 @@ TEST(ColumnChecks, OneCheckPerRuleOfEachTypedColumn) {
     const char *checks;
   } cases[] = {
       {"CREATE TABLE t (r REAL)",
-       ", CONSTRAINT \"Invalid value for column 'r' (REAL)\" CHECK (typeof(\"r\") IN ('real', "
+       ", CONSTRAINT \"Invalid value for column \"\"r\"\" (REAL)\" CHECK (typeof(\"r\") IN "
+       "('real', "
        "'null'))"},
       {"create table t (n int not null)",
-       ", CONSTRAINT \"Invalid value for column 'n' (INT)\" CHECK (typeof(\"n\") IN ('integer', "
-       "'null')), CONSTRAINT \"Value out of range for column 'n' (INT)\" CHECK (\"n\" BETWEEN "
+       ", CONSTRAINT \"Invalid value for column \"\"n\"\" (INT)\" CHECK (typeof(\"n\") IN "
+       "('integer', "
+       "'null')), CONSTRAINT \"Value out of range for column \"\"n\"\" (INT)\" CHECK (\"n\" "
+       "BETWEEN "
        "-2147483648 AND 2147483647)"},
       {"CREATE TABLE t (u UINT)",
-       ", CONSTRAINT \"Invalid value for column 'u' (UINT)\" CHECK (typeof(\"u\") IN ('integer', "
-       "'null')), CONSTRAINT \"Value out of range for column 'u' (UINT)\" CHECK (\"u\" BETWEEN 0 "
+       ", CONSTRAINT \"Invalid value for column \"\"u\"\" (UINT)\" CHECK (typeof(\"u\") IN "
+       "('integer', "
+       "'null')), CONSTRAINT \"Value out of range for column \"\"u\"\" (UINT)\" CHECK (\"u\" "
+       "BETWEEN 0 "
        "AND 4294967295)"},
       {"CREATE TABLE t (c CHAR ( 10 ) PRIMARY KEY)",
-       ", CONSTRAINT \"Invalid value for column 'c' (CHAR(10))\" CHECK (typeof(\"c\") IN ('text', "
-       "'null')), CONSTRAINT \"Value too long for column 'c' (CHAR(10))\" CHECK "
+       ", CONSTRAINT \"Invalid value for column \"\"c\"\" (CHAR(10))\" CHECK (typeof(\"c\") IN "
+       "('text', "
+       "'null')), CONSTRAINT \"Value too long for column \"\"c\"\" (CHAR(10))\" CHECK "
        "(length(CAST(\"c\" AS BLOB)) <= 10)"},
       // TEXT(n) names the usual length, not a limit.
       {"CREATE TABLE t (b TEXT(5))",
-       ", CONSTRAINT \"Invalid value for column 'b' (TEXT(5))\" CHECK (typeof(\"b\") IN ('text', "
+       ", CONSTRAINT \"Invalid value for column \"\"b\"\" (TEXT(5))\" CHECK (typeof(\"b\") IN "
+       "('text', "
        "'null'))"},
       // Table constraints and untyped or unknown columns get nothing.
       {"CREATE TABLE t (d DATE, x, PRIMARY KEY (d, x), UNIQUE (x))", ""},
       {"CREATE TABLE t (a INT, PRIMARY KEY (a))",
-       ", CONSTRAINT \"Invalid value for column 'a' (INT)\" CHECK (typeof(\"a\") IN ('integer', "
-       "'null')), CONSTRAINT \"Value out of range for column 'a' (INT)\" CHECK (\"a\" BETWEEN "
+       ", CONSTRAINT \"Invalid value for column \"\"a\"\" (INT)\" CHECK (typeof(\"a\") IN "
+       "('integer', "
+       "'null')), CONSTRAINT \"Value out of range for column \"\"a\"\" (INT)\" CHECK (\"a\" "
+       "BETWEEN "
        "-2147483648 AND 2147483647)"},
       // Not a column list to read.
       {"CREATE TABLE t AS SELECT 1", ""},
@@ -57,15 +66,15 @@ TEST(ColumnChecks, OwnFailuresGetTheirMessage) {
     const char *sqlite;
     const char *client;  // nullptr: SQLite's message stays
   } cases[] = {
-      {"CHECK constraint failed: Invalid value for column 'r' (REAL)",
-       "Invalid value for column 'r' (REAL)"},
-      {"CHECK constraint failed: Value too long for column 'c' (CHAR(3))",
-       "Value too long for column 'c' (CHAR(3))"},
-      {"CHECK constraint failed: Value out of range for column 'n' (INT)",
-       "Value out of range for column 'n' (INT)"},
+      {"CHECK constraint failed: Invalid value for column \"r\" (REAL)",
+       "Invalid value for column \"r\" (REAL)"},
+      {"CHECK constraint failed: Value too long for column \"c\" (CHAR(3))",
+       "Value too long for column \"c\" (CHAR(3))"},
+      {"CHECK constraint failed: Value out of range for column \"n\" (INT)",
+       "Value out of range for column \"n\" (INT)"},
       {"CHECK constraint failed: x > 0", nullptr},
       {"UNIQUE constraint failed: t.a", nullptr},
-      {"Invalid value for column 'r' (REAL)", nullptr},
+      {"Invalid value for column \"r\" (REAL)", nullptr},
       {"", nullptr},
   };
   for (const Case &c : cases) {

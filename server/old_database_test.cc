@@ -46,12 +46,12 @@ TEST(OldDatabase, TablesWithoutChecksKeepWorking) {
       {"SELECT r, c FROM t WHERE i = 2", "2 columns: 0.1 abcd;"},
       // A table made now in the same file is checked.
       {"CREATE TABLE n (r REAL, c CHAR(3))", "done 0"},
-      {"INSERT INTO n VALUES ('abc', 'x')", "error: Invalid value for column 'r' (REAL)"},
-      {"INSERT INTO n VALUES (1, 'abcd')", "error: Value too long for column 'c' (CHAR(3))"},
+      {"INSERT INTO n VALUES ('abc', 'x')", "error: Invalid value for column \"r\" (REAL)"},
+      {"INSERT INTO n VALUES (1, 'abcd')", "error: Value too long for column \"c\" (CHAR(3))"},
       // Converting an old table: copy its rows into a new one; a value
       // that does not fit is named.
       {"INSERT INTO n SELECT r, c FROM t WHERE i = 1",
-       "error: Invalid value for column 'r' (REAL)"},
+       "error: Invalid value for column \"r\" (REAL)"},
       {"INSERT INTO n SELECT r, substr(c, 1, 3) FROM t WHERE i = 2", "done 1"},
       {"SELECT r, c FROM n", "2 columns: 0.1 abc;"},
   };

@@ -35,7 +35,7 @@ TEST(TranslateQuery, LiteralsBecomeParameters) {
        {}},
       // Typed columns: their checks go in before the closing bracket.
       {"CREATE TABLE p(r REAL NOT NULL)",
-       "CREATE TABLE p(r REAL NOT NULL, CONSTRAINT \"Invalid value for column 'r' (REAL)\""
+       "CREATE TABLE p(r REAL NOT NULL, CONSTRAINT \"Invalid value for column \"\"r\"\" (REAL)\""
        " CHECK (typeof(\"r\") IN ('real', 'null')))",
        {}},
       {"drop index i1 from p", "drop index i1", {}},

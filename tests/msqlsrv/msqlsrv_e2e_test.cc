@@ -196,36 +196,37 @@ TEST_F(MsqlsrvTest, ColumnsHoldOnlyValuesOfTheirType) {
     std::string message;  // empty: accepted
   };
   const Case cases[] = {
-      {"INSERT INTO typed (r) VALUES ('abc')", "Invalid value for column 'r' (REAL)"},
-      {"INSERT INTO typed (r) VALUES ('')", "Invalid value for column 'r' (REAL)"},
+      {"INSERT INTO typed (r) VALUES ('abc')", "Invalid value for column \"r\" (REAL)"},
+      {"INSERT INTO typed (r) VALUES ('')", "Invalid value for column \"r\" (REAL)"},
       {"INSERT INTO typed (r) VALUES ('2.5')", ""},  // a number in text is a number
       {"INSERT INTO typed (r) VALUES (7)", ""},
-      {"INSERT INTO typed (i) VALUES ('abc')", "Invalid value for column 'i' (INT)"},
-      {"INSERT INTO typed (i) VALUES (1.5)", "Invalid value for column 'i' (INT)"},
+      {"INSERT INTO typed (i) VALUES ('abc')", "Invalid value for column \"i\" (INT)"},
+      {"INSERT INTO typed (i) VALUES (1.5)", "Invalid value for column \"i\" (INT)"},
       {"INSERT INTO typed (i) VALUES ('12')", ""},
       {"INSERT INTO typed (i) VALUES (2147483647)", ""},
       {"INSERT INTO typed (i) VALUES (-2147483648)", ""},
-      {"INSERT INTO typed (i) VALUES (2147483648)", "Value out of range for column 'i' (INT)"},
-      {"INSERT INTO typed (i) VALUES (-2147483649)", "Value out of range for column 'i' (INT)"},
-      {"INSERT INTO typed (i) VALUES (99999999999999999999)", "Invalid value for column 'i' (INT)"},
+      {"INSERT INTO typed (i) VALUES (2147483648)", "Value out of range for column \"i\" (INT)"},
+      {"INSERT INTO typed (i) VALUES (-2147483649)", "Value out of range for column \"i\" (INT)"},
+      {"INSERT INTO typed (i) VALUES (99999999999999999999)",
+       "Invalid value for column \"i\" (INT)"},
       {"INSERT INTO typed (u) VALUES (4294967295)", ""},
-      {"INSERT INTO typed (u) VALUES (-1)", "Value out of range for column 'u' (UINT)"},
+      {"INSERT INTO typed (u) VALUES (-1)", "Value out of range for column \"u\" (UINT)"},
       {"INSERT INTO typed (c) VALUES ('abcde')", ""},
-      {"INSERT INTO typed (c) VALUES ('123456')", "Value too long for column 'c' (CHAR(5))"},
+      {"INSERT INTO typed (c) VALUES ('123456')", "Value too long for column \"c\" (CHAR(5))"},
       {"INSERT INTO typed (c) VALUES ('\xc3\xa9\xc3\xa9\xc3\xa9')",  // 3 letters, 6 bytes
-       "Value too long for column 'c' (CHAR(5))"},
+       "Value too long for column \"c\" (CHAR(5))"},
       {"INSERT INTO typed (t) VALUES ('longer than its usual length')", ""},
       {"INSERT INTO typed VALUES (NULL, NULL, NULL, NULL, NULL)", ""},
       // Every way of writing a row is held to the rules.
-      {"UPDATE typed SET c = 'abcdef'", "Value too long for column 'c' (CHAR(5))"},
-      {"UPDATE typed SET c = t WHERE t IS NOT NULL", "Value too long for column 'c' (CHAR(5))"},
-      {"UPDATE typed SET r = c WHERE c = 'abcde'", "Invalid value for column 'r' (REAL)"},
+      {"UPDATE typed SET c = 'abcdef'", "Value too long for column \"c\" (CHAR(5))"},
+      {"UPDATE typed SET c = t WHERE t IS NOT NULL", "Value too long for column \"c\" (CHAR(5))"},
+      {"UPDATE typed SET r = c WHERE c = 'abcde'", "Invalid value for column \"r\" (REAL)"},
       {"UPDATE typed SET i = i * 1000 WHERE i = 2147483647",
-       "Value out of range for column 'i' (INT)"},
+       "Value out of range for column \"i\" (INT)"},
       {"INSERT INTO typed (r) SELECT c FROM typed WHERE c = 'abcde'",
-       "Invalid value for column 'r' (REAL)"},
+       "Invalid value for column \"r\" (REAL)"},
       {"INSERT INTO typed (c) SELECT t FROM typed WHERE t IS NOT NULL",
-       "Value too long for column 'c' (CHAR(5))"},
+       "Value too long for column \"c\" (CHAR(5))"},
   };
   for (const Case &k : cases) {
     Reply r = c.query(k.statement);
