@@ -32,6 +32,10 @@ TEST(ColumnChecks, OneCheckPerRuleOfEachTypedColumn) {
        "'null')), CONSTRAINT \"Value out of range for column \"\"u\"\" (UINT)\" CHECK (\"u\" "
        "BETWEEN 0 "
        "AND 4294967295)"},
+      {"CREATE TABLE t (s smallint)",
+       ", CONSTRAINT \"Invalid value for column \"\"s\"\" (SMALLINT)\" CHECK (typeof(\"s\") IN "
+       "('integer', 'null')), CONSTRAINT \"Value out of range for column \"\"s\"\" (SMALLINT)\" "
+       "CHECK (\"s\" BETWEEN -32768 AND 32767)"},
       {"CREATE TABLE t (c CHAR ( 10 ) PRIMARY KEY)",
        ", CONSTRAINT \"Invalid value for column \"\"c\"\" (CHAR(10))\" CHECK (typeof(\"c\") IN "
        "('text', "
