@@ -73,23 +73,22 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLIN
       // An integer or a float is written whole, whatever length the server gave.
       if ((sqlType == SQL_INTEGER || sqlType == SQL_REAL) && needed < 4) needed = 4;
       break;
-    case SQL_C_LONG:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_INTEGER");
-      stmt->colValueMax[slot] = 4;
+    default: {
+      const ResultCType *cType = findResultCType(fCType);
+      if (cType == nullptr) {
+        TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_UNKNOWN");
+        stmt->colCType[slot] = 0;
+        break;
+      }
+      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = %s", cType->traceName);
+      if (cType->kind == CTypeKind::Text)
+        needed = textLengthFor(type, field->length);
+      else if (cType->kind == CTypeKind::Binary)
+        needed = cbValueMax < 0 ? 0 : cbValueMax;  // raw bytes: as many as the buffer holds
+      else
+        stmt->colValueMax[slot] = cType->size;
       break;
-    case SQL_C_FLOAT:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_REAL");
-      stmt->colValueMax[slot] = 4;
-      break;
-    case SQL_C_CHAR:
-    case kCharAliasCType:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_CHAR");
-      needed = textLengthFor(type, field->length);
-      break;
-    default:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_UNKNOWN");
-      stmt->colCType[slot] = 0;
-      break;
+    }
   }
   if (needed >= 0) {
     stmt->colValueMax[slot] = needed;
