@@ -127,6 +127,40 @@ TEST_F(FetchTest, ColumnAttributes) {
       {4, SQL_COLUMN_TYPE_NAME, 0, ""},
       {2, SQL_COLUMN_TABLE_NAME, 0, ""},
       {2, 1250, 0, ""},
+      // The descriptor fields that driver managers pass on as they are.
+      {1, SQL_DESC_COUNT, 5, nullptr},
+      {3, SQL_DESC_TYPE, SQL_REAL, nullptr},
+      {2, SQL_DESC_CONCISE_TYPE, SQL_CHAR, nullptr},
+      {2, SQL_DESC_LENGTH, 10, nullptr},
+      {1, SQL_DESC_LENGTH, 5, nullptr},
+      {2, SQL_DESC_OCTET_LENGTH, 10, nullptr},
+      {1, SQL_DESC_OCTET_LENGTH, 4, nullptr},
+      {3, SQL_DESC_OCTET_LENGTH, 8, nullptr},
+      {3, SQL_DESC_PRECISION, 16, nullptr},
+      {1, SQL_DESC_SCALE, 0, nullptr},
+      {1, SQL_DESC_NULLABLE, SQL_NO_NULLS, nullptr},
+      {2, SQL_DESC_NULLABLE, SQL_NULLABLE, nullptr},
+      {2, SQL_DESC_UNNAMED, SQL_NAMED, nullptr},
+      {1, SQL_DESC_DISPLAY_SIZE, 11, nullptr},
+      {1, SQL_DESC_SEARCHABLE, SQL_ALL_EXCEPT_LIKE, nullptr},
+      {1, SQL_DESC_UPDATABLE, SQL_ATTR_READWRITE_UNKNOWN, nullptr},
+      {1, SQL_DESC_UNSIGNED, 0, nullptr},
+      {1, SQL_DESC_FIXED_PREC_SCALE, 0, nullptr},
+      {1, SQL_DESC_AUTO_UNIQUE_VALUE, 0, nullptr},
+      {2, SQL_DESC_CASE_SENSITIVE, 1, nullptr},
+      {2, SQL_DESC_NAME, 0, "name"},
+      {2, SQL_DESC_BASE_COLUMN_NAME, 0, "name"},
+      {2, SQL_DESC_LABEL, 0, "name"},
+      {2, SQL_DESC_BASE_TABLE_NAME, 0, ""},
+      {2, SQL_DESC_LITERAL_PREFIX, 0, "'"},
+      {2, SQL_DESC_LITERAL_SUFFIX, 0, "'"},
+      {1, SQL_DESC_LITERAL_PREFIX, 0, ""},
+      {3, SQL_DESC_LITERAL_SUFFIX, 0, ""},
+      {1, SQL_DESC_LOCAL_TYPE_NAME, 0, "INTeger"},
+      {3, SQL_DESC_TYPE_NAME, 0, "REAL"},
+      {2, SQL_DESC_TABLE_NAME, 0, ""},
+      {2, SQL_DESC_SCHEMA_NAME, 0, ""},
+      {2, SQL_DESC_CATALOG_NAME, 0, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.icol) + "/" + std::to_string(c.attribute));
@@ -140,7 +174,10 @@ TEST_F(FetchTest, ColumnAttributes) {
       EXPECT_EQ(number, c.number);
     } else {
       EXPECT_STREQ(text, c.text);
-      if (c.attribute <= SQL_COLUMN_LABEL && c.attribute != SQL_COLUMN_TABLE_NAME)
+      bool alwaysEmpty = c.attribute == SQL_COLUMN_TABLE_NAME ||
+                         c.attribute == SQL_COLUMN_OWNER_NAME ||
+                         c.attribute == SQL_COLUMN_QUALIFIER_NAME || c.attribute == 1250;
+      if (!alwaysEmpty)
         EXPECT_EQ(length, static_cast<SQLSMALLINT>(std::strlen(c.text)));
       else
         EXPECT_EQ(length, -1);  // empty-text attributes leave the length alone
