@@ -50,12 +50,12 @@ function rows($res, string $kinds): array {
 }
 
 function must_fetch($res): bool {
-    return @odbc_fetch_row($res);
+    return odbc_fetch_row($res);
 }
 
 function select_all(string $title): void {
     global $conn;
-    $all = must(@odbc_exec($conn, 'SELECT id, name, price, qty FROM items ORDER BY id'));
+    $all = must(odbc_exec($conn, 'SELECT id, name, price, qty FROM items ORDER BY id'));
     $names = [];
     for ($i = 1; $i <= odbc_num_fields($all); $i++) {
         $names[] = odbc_field_name($all, $i);
