@@ -90,6 +90,15 @@ printf '%s\r\n' "[Kelpo Test]" \
   "        dsn = joe.test@dbhost" >"$work/expected"
 same_file "$work/expected" "$ini"
 
+# No Kelpo.INI and Enter on the question: No is its default; exit 1 and
+# still no file.
+rm -f "$ini"
+start refuse
+wait_screen "[ Yes ] [>No<]"
+keys Enter
+ended exit=1
+[ -e "$ini" ] && fail "Kelpo.INI made although refused"
+
 # A file as a person wrote it (LF ends, a comment): any rewrite would show.
 hand_written="$work/hand_written"
 printf '%s\n' "# written by hand" "[Kelpo mSQL 2.x]" "driver = $driver" \

@@ -69,7 +69,11 @@ wait_gone() { look "\"$1\" gone from the screen" off_screen "$1"; }
 # canonical mode.
 ended() {
   look "the end" test -f "$work/done" || return 1
-  grep -qxF -- "$1" "$work/done" || fail "expected $1, got $(head -1 "$work/done")"
+  grep -qxF -- "$1" "$work/done" || {
+    fail "expected $1, got $(head -1 "$work/done")"
+    # A sanitizer's report, say, is there.
+    sed 's/^/stderr: /' "$work/err" | head -40
+  }
   grep -qxF icanon "$work/done" || fail "terminal left without icanon"
 }
 
