@@ -113,6 +113,8 @@ wait_screen "> Kelpo mSQL 2.x - kept as it is"
 keys Enter
 wait_screen "Driver Setup"
 wait_screen "Name:          Kelpo mSQL 2.x"
+# Typed at the caret, which starts at the front: tmux sends End as
+# \E[4~, which TERM=xterm does not name (and the dialog takes for Esc).
 keys -l "changed "
 wait_screen "Name:          changed Kelpo mSQL 2.x"
 keys C-c
