@@ -5,66 +5,8 @@
 # Exit status 77 (skipped) when tmux is missing.
 #   terminal_tmux_test.sh <pm_sample>
 set -u
-sample=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed; skipped"; exit 77; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kelpo_pm_tmux.XXXXXX")
-socket=
-stop() { [ -n "$socket" ] && tmux -S "$socket" kill-server 2>/dev/null; }
-trap 'stop; rm -rf "$work"' EXIT
-failures=0
-sample_env=  # assignments for the sample's environment
-
-fail() {
-  echo "FAIL ($case): $*"
-  failures=$((failures + 1))
-}
-
-# start <case> [sample arguments]: the sample alone in a fresh 100 x 30 pane;
-# when it ends, its exit status and the terminal's icanon mode go to "done".
-# The pane's shell catches SIGINT so that it outlives the program (which
-# gets the default action back, as a caught signal is reset on exec).
-start() {
-  case=$1
-  shift
-  stop
-  # A server of its own per case: a server still going away keeps its socket.
-  socket="$work/tmux.$case"
-  rm -f "$work/err" "$work/done" "$work/pid"
-  tmux -S "$socket" -f /dev/null new-session -d -x 100 -y 30 \
-    "trap : INT; env -u KELPO_PM_SCRIPT $sample_env sh -c 'echo \$\$ >$work/pid; exec $sample $*' 2>$work/err;
-     echo exit=\$? >$work/done.part; stty -a | grep -o -- '-\\?icanon' >>$work/done.part;
-     mv $work/done.part $work/done; sleep 600"
-}
-keys() { tmux -S "$socket" send-keys "$@"; }
-screen() { tmux -S "$socket" capture-pane -p 2>/dev/null; }
-
-# look <what> <command...>: retries the command until it succeeds.
-look() {
-  what=$1
-  shift
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ]; then
-      fail "never saw $what"
-      screen | grep -v '^ *$'
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-on_screen() { screen | grep -qF -- "$1"; }
-reported() { [ -f "$work/err" ] && grep -qxF -- "$1" "$work/err"; }
-wait_screen() { look "\"$1\" on the screen" on_screen "$1"; }
-wait_report() { look "report \"$1\"" reported "$1"; }
-# ended <exit line>: the program ended so, and the terminal is back in
-# canonical mode.
-ended() {
-  look "the end" test -f "$work/done" || return 1
-  grep -qxF -- "$1" "$work/done" || fail "expected $1, got $(head -1 "$work/done")"
-  grep -qxF icanon "$work/done" || fail "terminal left without icanon"
-}
+program=$1
+. "$(dirname "$0")/../../tests/support/tmux_session.sh"
 
 # Entry editing within the limit, Tab, list arrows, Space on check box and
 # radio buttons, arrows between radio buttons, Enter in a list (a nested
@@ -169,12 +111,11 @@ kill -TERM "$(cat "$work/pid")"
 ended exit=143
 
 # A terminal that cannot place the cursor can show no dialog.
-sample_env=TERM=dumb
+program_env=TERM=dumb
 start dumb box
 wait_report "kelpo pm: no terminal for the dialog; set KELPO_PM_SCRIPT to run it from a script"
 wait_report "box -> 65535"
 ended exit=0
-sample_env=
+program_env=
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "all terminal cases passed"
+finish
