@@ -113,10 +113,14 @@ wait_screen "> Kelpo mSQL 2.x - kept as it is"
 keys Enter
 wait_screen "Driver Setup"
 wait_screen "Name:          Kelpo mSQL 2.x"
-# Typed at the caret, which starts at the front: tmux sends End as
-# \E[4~, which TERM=xterm does not name (and the dialog takes for Esc).
+# Typed at the caret, which starts at the front. Under TERM=xterm tmux
+# sends End as \E[4~, a sequence xterm's description does not name: it must
+# be ignored, never taken for Esc (which would cancel the dialog).
 keys -l "changed "
 wait_screen "Name:          changed Kelpo mSQL 2.x"
+keys End
+keys -l "!"
+wait_screen "Name:          changed !Kelpo mSQL 2.x"
 keys C-c
 ended exit=130
 same_file "$hand_written" "$ini"

@@ -212,7 +212,8 @@ std::vector<UserAction> TerminalBackend::nextActions(Dialog &dialog) {
   for (;;) {
     drawDialogs();
     refresh();
-    int key = getch();
+    int key = readKey();
+    if (key == kIgnoredKey) continue;
     if (key == ERR) return {UserAction{}};  // the terminal is gone
     if (key == kEscapeKey) return {{UserAction::Kind::kClose, 0, 0}};
     if (key == KEY_RESIZE || key == kRedrawKey) {

@@ -42,7 +42,8 @@ class FileBrowser {
     for (;;) {
       drawBelow();
       draw(title, nesting);
-      int key = getch();
+      int key = readKey();
+      if (key == kIgnoredKey) continue;
       if (key == ERR || key == kEscapeKey) return false;
       if (key == kTabKey)
         focus_ = (focus_ + 1) % kFocusCount;

@@ -67,8 +67,10 @@ ULONG TerminalBackend::messageBox(const std::string &text, const std::string &ca
     }
     curs_set(0);
     refresh();
-    int key = getch();
-    if (key == ERR) {
+    int key = readKey();
+    if (key == kIgnoredKey) {
+      continue;
+    } else if (key == ERR) {
       answer = MBID_ERROR;
     } else if (isEnterKey(key) || key == ' ') {
       answer = buttons[focus].result;

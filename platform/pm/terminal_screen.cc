@@ -11,7 +11,9 @@ namespace kelpo::pm {
 namespace {
 
 // Enough for Esc to feel immediate, long enough for a key's escape sequence.
-constexpr int kEscapeDelayMs = 25;
+// How long curses waits for the rest of a key sequence after Esc: long enough
+// for a sequence split on its way over ssh.
+constexpr int kEscapeDelayMs = 100;
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM};
 
 SCREEN *screen = nullptr;
@@ -98,6 +100,23 @@ void restoreTerminal() {
   endwin();
   active = false;
   removeHandlers();
+}
+
+int readKey() {
+  constexpr int kEscape = 27;
+  int key = getch();
+  if (key != kEscape) return key;
+  // curses already waited for a sequence it knows; what follows at once
+  // belongs to one it does not.
+  nodelay(stdscr, TRUE);
+  int next = getch();
+  if (next == '[' || next == 'O') {
+    // CSI: parameter and intermediate bytes up to a final byte; SS3: one byte.
+    int byte = getch();
+    while (next == '[' && byte != ERR && (byte < 0x40 || byte > 0x7E)) byte = getch();
+  }
+  nodelay(stdscr, FALSE);
+  return next == ERR ? kEscape : kIgnoredKey;
 }
 
 }  // namespace kelpo::pm

@@ -13,4 +13,11 @@ void leaveScreen();
 // Gives the terminal back at once, whatever is open.
 void restoreTerminal();
 
+// The next key, as getch gives it, except that an escape sequence the
+// terminal description does not name (End as some terminals send it, Alt
+// with a key) comes back whole as kIgnoredKey: only a lone Esc is Esc, so an
+// unknown key never closes a dialog and loses what was typed.
+constexpr int kIgnoredKey = -2;
+int readKey();
+
 }  // namespace kelpo::pm
