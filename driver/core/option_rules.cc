@@ -43,6 +43,11 @@ bool isIsolationLevel(SQLULEN value) {
 
 }  // namespace
 
+SQLULEN defaultIsolation() {
+  const InfoAnswer *isolation = findInfoAnswer(SQL_DEFAULT_TXN_ISOLATION);
+  return isolation != nullptr ? isolation->number : 0;
+}
+
 bool isStatementOption(SQLUSMALLINT option) { return option <= SQL_ROW_NUMBER; }
 
 OptionAnswer connectOptionAnswer(SQLUSMALLINT option, SQLULEN value) {
@@ -62,8 +67,7 @@ OptionAnswer connectOptionAnswer(SQLUSMALLINT option, SQLULEN value) {
     case SQL_TXN_ISOLATION: {
       // No transactions, so no level to choose: the default stays.
       if (!isIsolationLevel(value)) return kBadValue;
-      const InfoAnswer *isolation = findInfoAnswer(SQL_DEFAULT_TXN_ISOLATION);
-      SQLULEN kept = isolation != nullptr ? isolation->number : 0;
+      const SQLULEN kept = defaultIsolation();
       return value == kept ? accept(kept) : substitute(kept);
     }
     case SQL_QUIET_MODE: return accept(value);  // the driver shows no dialog anyway

@@ -23,6 +23,9 @@ struct OptionAnswer {
   SQLULEN value;  // what is kept, for Accept and Substitute
 };
 
+// SQL_TXN_ISOLATION's one value: SQLGetInfo's default isolation.
+SQLULEN defaultIsolation();
+
 // Statement options: SQL_QUERY_TIMEOUT to SQL_ROW_NUMBER.
 bool isStatementOption(SQLUSMALLINT option);
 

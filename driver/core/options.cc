@@ -6,7 +6,6 @@
 
 #include "diag.h"
 #include "export.h"
-#include "info_table.h"
 #include "option_rules.h"
 #include "records.h"
 #include "trace.h"
@@ -53,11 +52,26 @@ SQLRETURN reportVerdict(Handle *handle, const OptionTexts &texts, OptionVerdict 
   return succeed(texts.function);
 }
 
-void traceArguments(const char *function, const char *handleName, const void *handle,
-                    SQLUSMALLINT option) {
+// The handle and option lines of every option call; the value line follows
+// at `indent`.
+int traceArguments(const char *function, const char *handleName, const void *handle,
+                   SQLUSMALLINT option) {
   const int indent = static_cast<int>(std::strlen(function)) + 3;
   TracePrintf(kTraceArg, "[%s] %-7s = $%08lX", function, handleName, tracePointer(handle));
   TracePrintf(kTraceArg, "%*sfOption = %5d", indent, "", option);
+  return indent;
+}
+
+void traceSetArguments(const char *function, const char *handleName, const void *handle,
+                       SQLUSMALLINT option, SQLULEN vParam) {
+  int indent = traceArguments(function, handleName, handle, option);
+  TracePrintf(kTraceArg, "%*svParam  = %lu", indent, "", static_cast<unsigned long>(vParam));
+}
+
+void traceGetArguments(const char *function, const char *handleName, const void *handle,
+                       SQLUSMALLINT option, const void *pvParam) {
+  int indent = traceArguments(function, handleName, handle, option);
+  TracePrintf(kTraceArg, "%*spvParam = $%08lX", indent, "", tracePointer(pvParam));
 }
 
 // Option values go out as 32-bit numbers except those that the 64-bit
@@ -80,8 +94,7 @@ SQLRETURN answerValue(const OptionTexts &texts, SQLUSMALLINT option, SQLULEN val
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
                                                               SQLULEN vParam) {
   const OptionTexts &texts = kSetConnectTexts;
-  traceArguments(texts.function, "lpdbc", hdbc, fOption);
-  TracePrintf(kTraceArg, "                      vParam  = %lu", static_cast<unsigned long>(vParam));
+  traceSetArguments(texts.function, "lpdbc", hdbc, fOption, vParam);
   auto *dbc = static_cast<DBC *>(hdbc);
   if (dbc == nullptr || dbc->env == nullptr)
     return invalidHandle(texts.function, "NULL == lpdbc / *lpdbc");
@@ -107,8 +120,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLU
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
                                                               SQLPOINTER pvParam) {
   const OptionTexts &texts = kGetConnectTexts;
-  traceArguments(texts.function, "lpdbc", hdbc, fOption);
-  TracePrintf(kTraceArg, "                      pvParam = $%08lX", tracePointer(pvParam));
+  traceGetArguments(texts.function, "lpdbc", hdbc, fOption, pvParam);
   auto *dbc = static_cast<DBC *>(hdbc);
   if (dbc == nullptr || dbc->env == nullptr)
     return invalidHandle(texts.function, "NULL == lpdbc / *lpdbc");
@@ -118,11 +130,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
     case SQL_ACCESS_MODE: value = static_cast<SQLULEN>(dbc->accessMode); break;
     case SQL_AUTOCOMMIT: value = SQL_AUTOCOMMIT_ON; break;
     case SQL_LOGIN_TIMEOUT: value = 0; break;
-    case SQL_TXN_ISOLATION: {
-      const InfoAnswer *isolation = findInfoAnswer(SQL_DEFAULT_TXN_ISOLATION);
-      value = isolation != nullptr ? isolation->number : 0;
-      break;
-    }
+    case SQL_TXN_ISOLATION: value = defaultIsolation(); break;
     case SQL_QUIET_MODE: value = dbc->quietMode; break;
     default: {
       OptionVerdict verdict = connectOptionAnswer(fOption, 0).verdict;
@@ -139,8 +147,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
                                                            SQLULEN vParam) {
   const OptionTexts &texts = kSetStmtTexts;
-  traceArguments(texts.function, "lpstmt", hstmt, fOption);
-  TracePrintf(kTraceArg, "                   vParam  = %lu", static_cast<unsigned long>(vParam));
+  traceSetArguments(texts.function, "lpstmt", hstmt, fOption, vParam);
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle(texts.function, "NULL == lpstmt");
 
@@ -153,8 +160,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUS
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
                                                            SQLPOINTER pvParam) {
   const OptionTexts &texts = kGetStmtTexts;
-  traceArguments(texts.function, "lpstmt", hstmt, fOption);
-  TracePrintf(kTraceArg, "                   pvParam = $%08lX", tracePointer(pvParam));
+  traceGetArguments(texts.function, "lpstmt", hstmt, fOption, pvParam);
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle(texts.function, "NULL == lpstmt");
 
