@@ -8,6 +8,8 @@ using kelpo::core_testing::Diagnostic;
 using kelpo::core_testing::readError;
 using kelpo::core_testing::sqlText;
 using kelpo::core_testing::StatementTest;
+using kelpo::core_testing::tracedPointer;
+using kelpo::core_testing::traceLines;
 
 constexpr SQLRETURN kInfo = SQL_SUCCESS_WITH_INFO;
 
@@ -152,6 +154,27 @@ TEST_F(OptionsTest, StatementOptions) {
             "[mSQL 2.x][SQLSetStmtOption] option value changed");
   EXPECT_EQ(SQLSetStmtOption(nullptr, SQL_MAX_ROWS, 1), SQL_INVALID_HANDLE);
   EXPECT_EQ(SQLGetStmtOption(nullptr, SQL_MAX_ROWS, nullptr), SQL_INVALID_HANDLE);
+}
+
+TEST_F(OptionsTest, Trace) {
+  SQLULEN value = 0;
+  auto lines = traceLines(2, [&] {
+    SQLSetConnectOption(hdbc_, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF);
+    SQLGetConnectOption(hdbc_, SQL_AUTOCOMMIT, &value);
+  });
+  const std::string dbc = tracedPointer(hdbc_);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "  [mSQL 2.x][SQLSetConnectOption] lpdbc   = " + dbc,
+                       "  [mSQL 2.x]                      fOption =   102",
+                       "  [mSQL 2.x]                      vParam  = 0",
+                       "> [mSQL 2.x][SQLSetConnectOption] option value changed",
+                       "< [mSQL 2.x][SQLSetConnectOption] SQL_SUCCESS_WITH_INFO (01S02)",
+                       "  [mSQL 2.x][SQLGetConnectOption] lpdbc   = " + dbc,
+                       "  [mSQL 2.x]                      fOption =   102",
+                       "  [mSQL 2.x]                      pvParam = " + tracedPointer(&value),
+                       "o [mSQL 2.x][SQLGetConnectOption] option 102 = 1",
+                       "< [mSQL 2.x][SQLGetConnectOption] SQL_SUCCESS",
+                   }));
 }
 
 // SQL_MAX_ROWS ends the rows SQLFetch hands out; set on the connection it
