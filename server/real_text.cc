@@ -33,10 +33,12 @@ const FractionText *fractionTexts() {
   return table;
 }
 
-}  // namespace
-
+// Most stored values (prices, measures, ids times a fraction) are multiples
+// of 1/1024 with few digits; their exact decimal form is also the shortest,
+// and a table makes it without the general digit search. Returns 0 for any
+// other value.
 std::size_t shortRealText(double value, char *out) {
-  if (!(value != 0.0)) return 0;  // zero keeps SQLite's own form; NaN fails here too
+  if (!(value != 0.0)) return 0;  // zero and NaN take the general path
   double magnitude = std::fabs(value);
   if (!(magnitude < 1e15)) return 0;
   double scaled = magnitude * 1024.0;  // exact: a power of two
@@ -52,7 +54,7 @@ std::size_t shortRealText(double value, char *out) {
   if (value < 0) out[length++] = '-';
   int significant = fractionLength;
   if (whole != 0) {
-    char *end = std::to_chars(out + length, out + kShortRealTextSize, whole).ptr;
+    char *end = std::to_chars(out + length, out + kRealTextSize, whole).ptr;
     significant += static_cast<int>(end - (out + length));
     length = static_cast<std::size_t>(end - out);
   } else {  // the value is below 1, so its fraction is not 0
@@ -66,6 +68,60 @@ std::size_t shortRealText(double value, char *out) {
   if (fractionLength == 0) out[length++] = '0';
   std::memcpy(out + length, fractionDigits, static_cast<std::size_t>(fractionLength));
   length += static_cast<std::size_t>(fractionLength);
+  return length;
+}
+
+std::size_t copy(const char *text, std::size_t length, char *out) {
+  std::memcpy(out, text, length);
+  return length;
+}
+
+// Exponents written out in full: those %g would write so at 15 digits.
+constexpr int kLeastPlainExponent = -4;
+constexpr int kMostPlainExponent = 14;
+
+}  // namespace
+
+std::size_t realText(double value, char *out) {
+  if (std::size_t length = shortRealText(value, out)) return length;
+  if (std::isnan(value)) return copy("NaN", 3, out);
+  if (std::isinf(value)) return value < 0 ? copy("-Inf", 4, out) : copy("Inf", 3, out);
+
+  // The shortest digits, as d.ddde+XX; then laid out like %g would.
+  char scientific[kRealTextSize];
+  char *end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                            std::chars_format::scientific)
+                  .ptr;
+  const char *mark = static_cast<const char *>(
+      std::memchr(scientific, 'e', static_cast<std::size_t>(end - scientific)));
+  int exponent = 0;
+  std::from_chars(mark[1] == '+' ? mark + 2 : mark + 1, end, exponent);
+  if (exponent < kLeastPlainExponent || exponent > kMostPlainExponent)
+    return copy(scientific, static_cast<std::size_t>(end - scientific), out);
+
+  const char *p = scientific;
+  std::size_t length = 0;
+  if (*p == '-') out[length++] = *p++;
+  char digits[kRealTextSize];
+  int count = 0;
+  for (; p < mark; ++p) {
+    if (*p != '.') digits[count++] = *p;
+  }
+  if (exponent < 0) {
+    out[length++] = '0';
+    out[length++] = '.';
+    for (int i = -1; i > exponent; --i) out[length++] = '0';
+    for (int i = 0; i < count; ++i) out[length++] = digits[i];
+    return length;
+  }
+  int whole = exponent + 1;
+  for (int i = 0; i < whole; ++i) out[length++] = i < count ? digits[i] : '0';
+  out[length++] = '.';
+  if (count <= whole) {
+    out[length++] = '0';
+  } else {
+    for (int i = whole; i < count; ++i) out[length++] = digits[i];
+  }
   return length;
 }
 

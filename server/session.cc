@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 
+#include "column_checks.h"
 #include "column_type.h"
 #include "db_names.h"
 #include "real_text.h"
@@ -95,6 +96,13 @@ SourceColumn describeSource(sqlite3 *db, sqlite3_stmt *stmt, int column, int lev
     }
   }
   return source;
+}
+
+// A failed step: a broken column rule gets its own message, anything else
+// SQLite's.
+void stepFailed(sqlite3 *db, ResultSink &sink) {
+  std::string_view message = sqlite3_errmsg(db);
+  sink.error(checkFailure(message).value_or(message));
 }
 
 // match(pattern, value): the MATCH operator, which CLIKE is translated to.
@@ -282,16 +290,16 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
   int columns = sqlite3_column_count(s);
   if (columns == 0) {
     if (rc != SQLITE_DONE) {
-      sink.error(sqlite3_errmsg(db_));
+      stepFailed(db_, sink);
     } else if (statement.kind == StatementKind::Definition) {
-      sink.done(1);
+      sink.done(0);  // a definition changes no rows
     } else {
       sink.done(sqlite3_changes64(db_));
     }
     return;
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    sink.error(sqlite3_errmsg(db_));
+    stepFailed(db_, sink);
     return;
   }
 
@@ -300,7 +308,7 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
   for (int c = 0; c < columns; ++c) sources.push_back(describeSource(db_, s, c, level));
   std::vector<ValueShape> shapes(static_cast<std::size_t>(columns));
   std::vector<ValueView> values(static_cast<std::size_t>(columns));
-  std::vector<std::array<char, kShortRealTextSize>> numberTexts(static_cast<std::size_t>(columns));
+  std::vector<std::array<char, kRealTextSize>> numberTexts(static_cast<std::size_t>(columns));
 
   sink.begin(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
@@ -316,19 +324,15 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
         shape.sawInteger = true;
         // The same digits SQLite would write, without its formatter.
         char *text = numberTexts[static_cast<std::size_t>(c)].data();
-        char *end = std::to_chars(text, text + kShortRealTextSize, sqlite3_column_int64(s, c)).ptr;
+        char *end = std::to_chars(text, text + kRealTextSize, sqlite3_column_int64(s, c)).ptr;
         value = ValueView{text, static_cast<std::size_t>(end - text), false};
         continue;
       }
       if (type == SQLITE_FLOAT) {
         shape.sawReal = true;
-        // SQLite's own formatting of a REAL is the costliest step of a row.
         char *text = numberTexts[static_cast<std::size_t>(c)].data();
-        std::size_t length = shortRealText(sqlite3_column_double(s, c), text);
-        if (length != 0) {
-          value = ValueView{text, length, false};
-          continue;
-        }
+        value = ValueView{text, realText(sqlite3_column_double(s, c), text), false};
+        continue;
       }
       const unsigned char *p = type == SQLITE_BLOB
                                    ? static_cast<const unsigned char *>(sqlite3_column_blob(s, c))
@@ -343,7 +347,7 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
     if (!sink.row(values)) return;
   }
   if (rc != SQLITE_DONE) {
-    sink.error(sqlite3_errmsg(db_));
+    stepFailed(db_, sink);
     return;
   }
 

@@ -29,7 +29,7 @@ class ResultSink {
  public:
   virtual ~ResultSink() = default;
   virtual void error(std::string_view message) = 0;
-  // A statement without a result set: the number of rows it touched, or 1.
+  // A statement without a result set: the number of rows it changed.
   virtual void done(long long count) = 0;
   virtual void begin(int columns) = 0;
   // False stops the statement (the sink has already answered the client).

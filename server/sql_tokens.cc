@@ -1,5 +1,6 @@
 #include "sql_tokens.h"
 
+#include <cctype>
 #include <utility>
 
 namespace msqlsrv {
@@ -105,6 +106,18 @@ kelpo::StatusOr<std::vector<Token>> tokenize(std::string_view sql) {
     }
   }
   return tokens;
+}
+
+bool isWord(const Token &token, std::string_view upper) {
+  if (token.kind != TokenKind::Word || token.text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(token.text[i])) != upper[i]) return false;
+  }
+  return true;
+}
+
+bool isSymbol(const Token &token, std::string_view text) {
+  return token.kind == TokenKind::Symbol && token.text == text;
 }
 
 }  // namespace msqlsrv

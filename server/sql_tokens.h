@@ -23,4 +23,8 @@ struct Token {
 // does not have.
 kelpo::StatusOr<std::vector<Token>> tokenize(std::string_view sql);
 
+// Whether `token` is the word `upper` (given in upper case), in any case.
+bool isWord(const Token &token, std::string_view upper);
+bool isSymbol(const Token &token, std::string_view text);
+
 }  // namespace msqlsrv

@@ -1,24 +1,12 @@
 #include "sql_translate.h"
 
-#include <cctype>
 #include <optional>
 
+#include "column_checks.h"
 #include "sql_tokens.h"
 
 namespace msqlsrv {
 namespace {
-
-bool isWord(const Token &token, std::string_view upper) {
-  if (token.kind != TokenKind::Word || token.text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(token.text[i])) != upper[i]) return false;
-  }
-  return true;
-}
-
-bool isSymbol(const Token &token, std::string_view text) {
-  return token.kind == TokenKind::Symbol && token.text == text;
-}
 
 // The statement kind from its leading words, or nothing for a statement mSQL
 // does not have (PRAGMA, ATTACH, triggers, views, ...).
@@ -108,6 +96,9 @@ kelpo::StatusOr<Translation> translateQuery(std::string_view query) {
       case TokenKind::Symbol: out.sql += token.text; break;
     }
   }
+  // Typed columns: the table's checks go in before its closing bracket.
+  if (std::string checks = tableChecks(tokens); !checks.empty())
+    out.sql.insert(out.sql.size() - 1, checks);
   return out;
 }
 

@@ -30,8 +30,13 @@ TEST(TranslateQuery, LiteralsBecomeParameters) {
       {"select t.a, u.b from t, u where t.id=u.id;",
        "select t.a, u.b from t, u where t.id = u.id",
        {}},
-      {"CREATE TABLE p(id INT NOT NULL, name CHAR(20), r REAL, u UINT, x TEXT(200))",
-       "CREATE TABLE p(id INT NOT NULL, name CHAR(20), r REAL, u UINT, x TEXT(200))",
+      {"CREATE TABLE p(d DATE NOT NULL, t TIME, m MONEY)",
+       "CREATE TABLE p(d DATE NOT NULL, t TIME, m MONEY)",
+       {}},
+      // Typed columns: their checks go in before the closing bracket.
+      {"CREATE TABLE p(r REAL NOT NULL)",
+       "CREATE TABLE p(r REAL NOT NULL, CONSTRAINT \"Invalid value for column \"\"r\"\" (REAL)\""
+       " CHECK (typeof(\"r\") IN ('real', 'null')))",
        {}},
       {"drop index i1 from p", "drop index i1", {}},
       {"create unique index i1 on p (id)", "create unique index i1 on p(id)", {}},

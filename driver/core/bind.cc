@@ -65,31 +65,24 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLIN
 
   stmt->colCType[slot] = fCType;
   SQLLEN needed = -1;  // bytes the target must hold, when the caller's size matters
-  switch (fCType) {
-    case SQL_C_DEFAULT:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_DEFAULT");
-      stmt->colCType[slot] = sqlType;
-      needed = field->length;
-      // An integer or a float is written whole, whatever length the server gave.
-      if ((sqlType == SQL_INTEGER || sqlType == SQL_REAL) && needed < 4) needed = 4;
-      break;
-    case SQL_C_LONG:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_INTEGER");
-      stmt->colValueMax[slot] = 4;
-      break;
-    case SQL_C_FLOAT:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_REAL");
-      stmt->colValueMax[slot] = 4;
-      break;
-    case SQL_C_CHAR:
-    case kCharAliasCType:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_CHAR");
+  const ResultCType *cType = findResultCType(fCType);
+  if (fCType == SQL_C_DEFAULT) {
+    TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_DEFAULT");
+    stmt->colCType[slot] = sqlType;
+    needed = field->length;
+    // An integer or a float is written whole, whatever length the server gave.
+    if ((sqlType == SQL_INTEGER || sqlType == SQL_REAL) && needed < 4) needed = 4;
+  } else if (cType == nullptr) {
+    TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_UNKNOWN");
+    stmt->colCType[slot] = 0;
+  } else {
+    TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = %s", cType->traceName);
+    if (cType->kind == CTypeKind::Text)
       needed = textLengthFor(type, field->length);
-      break;
-    default:
-      TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_UNKNOWN");
-      stmt->colCType[slot] = 0;
-      break;
+    else if (cType->kind == CTypeKind::Binary)
+      needed = cbValueMax < 0 ? 0 : cbValueMax;  // raw bytes: as many as the buffer holds
+    else
+      stmt->colValueMax[slot] = cType->size;
   }
   if (needed >= 0) {
     stmt->colValueMax[slot] = needed;

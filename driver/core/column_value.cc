@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "c_type_codes.h"
-#include "convert.h"
 #include "trace.h"
 
 namespace kelpo::driver {
@@ -16,77 +15,95 @@ void writeNull(SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLE
   TracePrintf(kTraceDetail, "[SQLGetData] NULL statement in column %d", icol);
   if (pcbValue != nullptr) *pcbValue = SQL_NULL_DATA;
   if (rgbValue == nullptr) return;
-  switch (fCType) {
-    case SQL_C_LONG:
-    case SQL_C_SLONG: {
-      int32_t zero = 0;
-      std::memcpy(rgbValue, &zero, sizeof zero);
-      TracePrintf(kTraceDetail, "           (SQL_C_INTEGER)");
-      break;
-    }
-    case SQL_C_FLOAT:
-      std::memset(rgbValue, 0, 4);
-      TracePrintf(kTraceDetail, "           (SQL_C_REAL)");
-      break;
-    case SQL_C_DOUBLE: std::memset(rgbValue, 0, 8); break;
-    case SQL_C_CHAR:
-    case kCharAliasCType:
-      if (cbValueMax > 0) static_cast<char *>(rgbValue)[0] = '\0';
+  const ResultCType *type = findResultCType(fCType);
+  if (type == nullptr || type->size == 0) {  // text, bytes, or no conversion
+    if (cbValueMax > 0) static_cast<char *>(rgbValue)[0] = '\0';
+    if (type != nullptr && type->kind == CTypeKind::Text)
       TracePrintf(kTraceDetail, "           (SQL_C_(DB)CHAR)");
+    return;
+  }
+  std::memset(rgbValue, 0, static_cast<size_t>(type->size));
+  if (fCType == SQL_C_LONG || fCType == SQL_C_SLONG)
+    TracePrintf(kTraceDetail, "           (SQL_C_INTEGER)");
+  else if (fCType == SQL_C_FLOAT)
+    TracePrintf(kTraceDetail, "           (SQL_C_REAL)");
+}
+
+template <typename Number>
+void writeNumber(Number value, SQLPOINTER target) {
+  if (target != nullptr) std::memcpy(target, &value, sizeof value);  // may be unaligned
+}
+
+void writeInteger(int64_t value, const ResultCType &type, SQLPOINTER target) {
+  bool isSigned = type.lowest < 0;
+  switch (type.size) {
+    case 1:
+      isSigned ? writeNumber(static_cast<int8_t>(value), target)
+               : writeNumber(static_cast<uint8_t>(value), target);
+      break;
+    case 2:
+      isSigned ? writeNumber(static_cast<int16_t>(value), target)
+               : writeNumber(static_cast<uint16_t>(value), target);
       break;
     default:
-      if (cbValueMax > 0) static_cast<char *>(rgbValue)[0] = '\0';
+      isSigned ? writeNumber(static_cast<int32_t>(value), target)
+               : writeNumber(static_cast<uint32_t>(value), target);
       break;
   }
 }
 
-void convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLEN cbValueMax,
-                 SQLLEN *pcbValue) {
-  SQLLEN length = SQL_NULL_DATA;
-  switch (fCType) {
-    case SQL_C_CHAR:
-    case kCharAliasCType:
-      length =
-          rgbValue != nullptr ? textToChar(text, static_cast<char *>(rgbValue), cbValueMax) : 0;
-      break;
-    case SQL_C_LONG:
-    case SQL_C_SLONG: {
-      int32_t value = textToInteger(text);
-      if (rgbValue != nullptr) std::memcpy(rgbValue, &value, sizeof value);
-      length = 4;
-      break;
-    }
-    case SQL_C_FLOAT: {
-      float value;
-      if (rgbValue != nullptr) {
-        std::memcpy(&value, rgbValue, sizeof value);
-        if (textToFloat(text, &value)) std::memcpy(rgbValue, &value, sizeof value);
+// The text's bytes as they are, cut at cbValueMax, with no terminator.
+SQLLEN textToBytes(const char *text, SQLPOINTER target, SQLLEN cbValueMax) {
+  if (target == nullptr || cbValueMax <= 0) return 0;
+  size_t copied = strnlen(text, static_cast<size_t>(cbValueMax));
+  std::memcpy(target, text, copied);
+  return static_cast<SQLLEN>(copied);
+}
+
+TextNumber convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLEN cbValueMax,
+                       SQLLEN *pcbValue) {
+  const ResultCType *type = findResultCType(fCType);
+  SQLLEN length = SQL_NULL_DATA;  // no conversion: no data
+  TextNumber outcome = TextNumber::Converted;
+  if (type != nullptr) {
+    length = type->size;
+    switch (type->kind) {
+      case CTypeKind::Text:
+        length =
+            rgbValue != nullptr ? textToChar(text, static_cast<char *>(rgbValue), cbValueMax) : 0;
+        break;
+      case CTypeKind::Binary: length = textToBytes(text, rgbValue, cbValueMax); break;
+      case CTypeKind::Integer: {
+        int64_t value = 0;
+        outcome = textToInteger(text, type->lowest, type->highest, &value);
+        if (outcome == TextNumber::Converted) writeInteger(value, *type, rgbValue);
+        break;
       }
-      length = 4;
-      break;
-    }
-    case SQL_C_DOUBLE: {
-      double value;
-      if (rgbValue != nullptr) {
-        std::memcpy(&value, rgbValue, sizeof value);
-        if (textToDouble(text, &value)) std::memcpy(rgbValue, &value, sizeof value);
+      case CTypeKind::Float: {
+        float value = 0;
+        outcome = textToFloat(text, &value);
+        if (outcome == TextNumber::Converted) writeNumber(value, rgbValue);
+        break;
       }
-      length = 8;
-      break;
+      case CTypeKind::Double: {
+        double value = 0;
+        outcome = textToDouble(text, &value);
+        if (outcome == TextNumber::Converted) writeNumber(value, rgbValue);
+        break;
+      }
     }
-    default: break;  // no conversion: no data
   }
-  if (pcbValue != nullptr) *pcbValue = length;
+  if (outcome == TextNumber::Converted && pcbValue != nullptr) *pcbValue = length;
+  return outcome;
 }
 
 }  // namespace
 
-void storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue,
-                      SQLLEN cbValueMax, SQLLEN *pcbValue) {
-  if (text == nullptr)
-    writeNull(icol, fCType, rgbValue, cbValueMax, pcbValue);
-  else
-    convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
+TextNumber storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType,
+                            SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
+  if (text != nullptr) return convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
+  writeNull(icol, fCType, rgbValue, cbValueMax, pcbValue);
+  return TextNumber::Converted;
 }
 
 }  // namespace kelpo::driver

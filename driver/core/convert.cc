@@ -95,22 +95,22 @@ bool parseShort(const char *text, float *value) {
 
 // from_chars reads the C locale's form and takes no "+" or white space.
 template <typename Number>
-bool parseNumber(const char *text, Number *value) {
+TextNumber parseNumber(const char *text, Number *value) {
   while (isSpace(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
-  if (*text == '+' || *text == '-') return false;
+  if (*text == '+' || *text == '-') return TextNumber::NoNumber;
   Number parsed;
   if (parseShort(text, &parsed)) {
     *value = negative ? -parsed : parsed;
-    return true;
+    return TextNumber::Converted;
   }
   auto result = std::from_chars(text, text + std::strlen(text), parsed, std::chars_format::general);
-  if (result.ptr == text) return false;
-  // Out of range counts as no number: from_chars leaves `parsed` unset.
-  if (result.ec == std::errc::result_out_of_range) return false;
+  if (result.ptr == text) return TextNumber::NoNumber;
+  // from_chars leaves `parsed` unset when the number does not fit.
+  if (result.ec == std::errc::result_out_of_range) return TextNumber::OutOfRange;
   *value = negative ? -parsed : parsed;
-  return true;
+  return TextNumber::Converted;
 }
 
 }  // namespace
@@ -124,19 +124,28 @@ SQLLEN textToChar(const char *text, char *target, SQLLEN max) {
   return static_cast<SQLLEN>(copied);
 }
 
-int32_t textToInteger(const char *text) {
+TextNumber textToInteger(const char *text, int64_t lowest, int64_t highest, int64_t *value) {
   while (isSpace(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
-  uint32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text)
-    value = value * 10 + static_cast<uint32_t>(*text - '0');
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+  if (!isDigit(*text)) return TextNumber::NoNumber;
+  // The magnitude stops growing past any 64-bit target, so a long run of
+  // digits cannot wrap back into range.
+  constexpr uint64_t kCeiling = UINT64_C(1) << 63;
+  uint64_t magnitude = 0;
+  for (; isDigit(*text); ++text) {
+    auto digit = static_cast<uint64_t>(*text - '0');
+    magnitude = magnitude > (kCeiling - digit) / 10 ? kCeiling + 1 : magnitude * 10 + digit;
+  }
+  if (magnitude > kCeiling || (!negative && magnitude == kCeiling)) return TextNumber::OutOfRange;
+  int64_t number = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  if (number < lowest || number > highest) return TextNumber::OutOfRange;
+  *value = number;
+  return TextNumber::Converted;
 }
 
-bool textToFloat(const char *text, float *value) { return parseNumber(text, value); }
+TextNumber textToFloat(const char *text, float *value) { return parseNumber(text, value); }
 
-bool textToDouble(const char *text, double *value) { return parseNumber(text, value); }
+TextNumber textToDouble(const char *text, double *value) { return parseNumber(text, value); }
 
 }  // namespace kelpo::driver

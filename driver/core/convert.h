@@ -14,14 +14,18 @@ namespace kelpo::driver {
 // `max` of 0 or less copies nothing.
 SQLLEN textToChar(const char *text, char *target, SQLLEN max);
 
+// What reading a number from a text gave. Only Converted writes *value.
+enum class TextNumber { Converted, NoNumber, OutOfRange };
+
 // Leading white space, an optional sign, decimal digits up to the first other
-// character; no digits give 0; the value wraps modulo 2^32.
-int32_t textToInteger(const char *text);
+// character. NoNumber when there are no digits; OutOfRange when the value
+// lies outside [lowest, highest].
+TextNumber textToInteger(const char *text, int64_t lowest, int64_t highest, int64_t *value);
 
 // Leading white space, an optional sign, digits with an optional decimal
-// point and exponent. False, leaving *value unchanged, when the text holds
-// no number.
-bool textToFloat(const char *text, float *value);
-bool textToDouble(const char *text, double *value);
+// point and exponent. OutOfRange when the number is too large or too small
+// for the target type.
+TextNumber textToFloat(const char *text, float *value);
+TextNumber textToDouble(const char *text, double *value);
 
 }  // namespace kelpo::driver

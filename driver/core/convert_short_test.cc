@@ -13,6 +13,7 @@
 
 namespace {
 
+using kelpo::driver::TextNumber;
 using kelpo::driver::textToDouble;
 using kelpo::driver::textToFloat;
 
@@ -41,10 +42,12 @@ std::string bitsOf(Number value) {
 void expectSameAsGeneral(const std::string &text) {
   float expectedFloat = 7.0f, gotFloat = 7.0f;
   double expectedDouble = 7.0, gotDouble = 7.0;
-  ASSERT_EQ(textToFloat(text.c_str(), &gotFloat), generalParse(text.c_str(), &expectedFloat))
+  ASSERT_EQ(textToFloat(text.c_str(), &gotFloat) == TextNumber::Converted,
+            generalParse(text.c_str(), &expectedFloat))
       << text;
   EXPECT_EQ(bitsOf(gotFloat), bitsOf(expectedFloat)) << text;
-  ASSERT_EQ(textToDouble(text.c_str(), &gotDouble), generalParse(text.c_str(), &expectedDouble))
+  ASSERT_EQ(textToDouble(text.c_str(), &gotDouble) == TextNumber::Converted,
+            generalParse(text.c_str(), &expectedDouble))
       << text;
   EXPECT_EQ(bitsOf(gotDouble), bitsOf(expectedDouble)) << text;
 }

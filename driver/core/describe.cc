@@ -34,13 +34,42 @@ bool isEmptyTextAttribute(SQLUSMALLINT code) {
   return false;
 }
 
+// Descriptor field identifiers of the newer interface that driver managers
+// pass through unchanged; the others share their numbers with SQL_COLUMN_*.
+bool isNumericDescriptorField(SQLUSMALLINT code) {
+  switch (code) {
+    case SQL_DESC_COUNT:
+    case SQL_DESC_TYPE:
+    case SQL_DESC_LENGTH:
+    case SQL_DESC_PRECISION:
+    case SQL_DESC_SCALE:
+    case SQL_DESC_NULLABLE:
+    case SQL_DESC_UNNAMED:
+    case SQL_DESC_OCTET_LENGTH: return true;
+    default: return false;
+  }
+}
+
+bool isTextDescriptorField(SQLUSMALLINT code) {
+  switch (code) {
+    case SQL_DESC_NAME:
+    case SQL_DESC_BASE_COLUMN_NAME:
+    case SQL_DESC_BASE_TABLE_NAME:
+    case SQL_DESC_LITERAL_PREFIX:
+    case SQL_DESC_LITERAL_SUFFIX:
+    case SQL_DESC_LOCAL_TYPE_NAME: return true;
+    default: return false;
+  }
+}
+
 bool isNumericAttribute(SQLUSMALLINT code) {
-  return code == SQL_COLUMN_COUNT || (code >= SQL_COLUMN_TYPE && code <= SQL_COLUMN_SEARCHABLE);
+  return code == SQL_COLUMN_COUNT || (code >= SQL_COLUMN_TYPE && code <= SQL_COLUMN_SEARCHABLE) ||
+         isNumericDescriptorField(code);
 }
 
 bool isTextAttribute(SQLUSMALLINT code) {
   return code == SQL_COLUMN_NAME || code == SQL_COLUMN_TYPE_NAME || code == SQL_COLUMN_LABEL ||
-         isEmptyTextAttribute(code);
+         isEmptyTextAttribute(code) || isTextDescriptorField(code);
 }
 
 // Copies at most max-1 characters and zero-fills the rest of the first
@@ -64,17 +93,39 @@ SQLRETURN lookupFailure(STMT *stmt, ColumnLookup lookup, const char *function,
 SQLLEN numericAttribute(SQLUSMALLINT code, const ResultHandle &result, const FieldListEntry &field,
                         const ColumnTypeInfo &type) {
   switch (code) {
-    case SQL_COLUMN_COUNT: return result.numFields;
-    case SQL_COLUMN_TYPE: return type.sqlType;
-    case SQL_COLUMN_LENGTH: return field.length;
+    case SQL_COLUMN_COUNT:
+    case SQL_DESC_COUNT: return result.numFields;
+    // Characters of a text column; digits of a number.
+    case SQL_DESC_LENGTH: return type.sqlType == SQL_CHAR ? field.length : type.precision;
+    case SQL_DESC_PRECISION: return type.precision;
+    case SQL_COLUMN_TYPE:
+    case SQL_DESC_TYPE: return type.sqlType;
+    case SQL_COLUMN_LENGTH:
+    case SQL_DESC_OCTET_LENGTH: return field.length;
     case SQL_COLUMN_PRECISION: return type.precision;
     case SQL_COLUMN_DISPLAY_SIZE: return type.displaySize;
-    case SQL_COLUMN_NULLABLE: return (field.flags & FIELD_NOT_NULL) ? SQL_NO_NULLS : SQL_NULLABLE;
+    case SQL_COLUMN_NULLABLE:
+    case SQL_DESC_NULLABLE: return (field.flags & FIELD_NOT_NULL) ? SQL_NO_NULLS : SQL_NULLABLE;
     case SQL_COLUMN_UNSIGNED: return type.isUnsigned;
     case SQL_COLUMN_UPDATABLE: return SQL_ATTR_READWRITE_UNKNOWN;
     case SQL_COLUMN_CASE_SENSITIVE: return type.caseSensitive;
     case SQL_COLUMN_SEARCHABLE: return type.searchable;
+    case SQL_DESC_UNNAMED:
+      return field.name != nullptr && field.name[0] != '\0' ? SQL_NAMED : SQL_UNNAMED;
     default: return 0;  // scale, money, auto increment
+  }
+}
+
+// A text attribute that is not always empty.
+const char *textAttribute(SQLUSMALLINT code, const FieldListEntry &field,
+                          const ColumnTypeInfo &type) {
+  switch (code) {
+    case SQL_COLUMN_TYPE_NAME:
+    case SQL_DESC_LOCAL_TYPE_NAME: return type.typeName;
+    case SQL_DESC_LITERAL_PREFIX:
+    case SQL_DESC_LITERAL_SUFFIX: return type.sqlType == SQL_CHAR ? "'" : "";
+    case SQL_DESC_BASE_TABLE_NAME: return "";                 // as SQL_COLUMN_TABLE_NAME
+    default: return field.name != nullptr ? field.name : "";  // the names and the label
   }
 }
 
@@ -207,9 +258,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
   } else if (isEmptyTextAttribute(fDescType)) {
     text[0] = '\0';
   } else {
-    const char *value = fDescType == SQL_COLUMN_TYPE_NAME ? type.typeName
-                        : field->name != nullptr          ? field->name
-                                                          : "";
+    const char *value = textAttribute(fDescType, *field, type);
     size_t length = copyAttributeText(value, text, cbDescMax);
     if (pcbDesc != nullptr) *pcbDesc = static_cast<SQLSMALLINT>(length);
   }

@@ -26,6 +26,10 @@ struct Values {
   char text2[64] = "";
   int32_t integer = 0;
   int16_t shortInt = 0;
+  uint32_t unsignedLong = 0;
+  uint16_t unsignedShort = 0;
+  int8_t tinyInt = 0;
+  uint8_t unsignedTiny = 0;
   float real = 0;
   double dbl = 0;
   unsigned char wide[64] = {};
@@ -111,6 +115,51 @@ TEST_F(ExecuteTest, QueryTextOfBoundParameters) {
          SQLSetParam(s, 2, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.integer, nullptr);
        },
        "SELECT ? ,  1 "},
+      {"SQLSetParam: the other integer C types at their extremes, a double",
+       "SELECT ?, ?, ?, ?, ?, ?, ?, ?",
+       [](SQLHSTMT s, Values &v) {
+         v.integer = INT32_MIN;
+         v.unsignedLong = UINT32_MAX;
+         v.shortInt = INT16_MIN;
+         v.unsignedShort = UINT16_MAX;
+         v.tinyInt = INT8_MIN;
+         v.unsignedTiny = UINT8_MAX;
+         v.text[0] = 1;
+         v.dbl = 3.141592653589793;
+         SQLSetParam(s, 1, SQL_C_SLONG, SQL_INTEGER, 0, 0, &v.integer, nullptr);
+         SQLSetParam(s, 2, SQL_C_ULONG, SQL_INTEGER, 0, 0, &v.unsignedLong, nullptr);
+         SQLSetParam(s, 3, SQL_C_SHORT, SQL_SMALLINT, 0, 0, &v.shortInt, nullptr);
+         SQLSetParam(s, 4, SQL_C_USHORT, SQL_INTEGER, 0, 0, &v.unsignedShort, nullptr);
+         SQLSetParam(s, 5, SQL_C_STINYINT, SQL_TINYINT, 0, 0, &v.tinyInt, nullptr);
+         SQLSetParam(s, 6, SQL_C_UTINYINT, SQL_TINYINT, 0, 0, &v.unsignedTiny, nullptr);
+         SQLSetParam(s, 7, SQL_C_BIT, SQL_BIT, 0, 0, v.text, nullptr);
+         SQLSetParam(s, 8, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &v.dbl, nullptr);
+       },
+       "SELECT  -2147483648 ,  4294967295 ,  -32768 ,  65535 ,  -128 ,  255 ,  1 ,  "
+       "3.141592653589793 "},
+      {"SQLSetParam: SQL_C_DEFAULT of SQL_VARCHAR is text, binary is the text's bytes",
+       "SELECT ?, ?",
+       [](SQLHSTMT s, Values &v) {
+         std::strcpy(v.text, "it's");
+         std::strcpy(v.text2, "raw");
+         SQLSetParam(s, 1, SQL_C_DEFAULT, SQL_VARCHAR, SQL_NTS, 0, v.text, nullptr);
+         SQLSetParam(s, 2, SQL_C_BINARY, SQL_CHAR, SQL_NTS, 0, v.text2, nullptr);
+       },
+       "SELECT 'it\\'s', 'raw'"},
+      {"SQLBindParameter: unsigned and binary", "SELECT ?, ?, ?",
+       [](SQLHSTMT s, Values &v) {
+         v.unsignedLong = UINT32_MAX;
+         v.unsignedShort = 65535;
+         std::strcpy(v.text, "bytes");
+         v.length = 3;
+         SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_ULONG, SQL_INTEGER, 0, 0, &v.unsignedLong, 0,
+                          nullptr);
+         SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_USHORT, SQL_INTEGER, 0, 0, &v.unsignedShort,
+                          0, nullptr);
+         SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BINARY, 0, 0, v.text,
+                          sizeof v.text, &v.length);
+       },
+       "SELECT  4294967295 ,  65535 , 'byt'"},
       {"SQLBindParameter: UTF-16 text with its size in bytes", "INSERT INTO t VALUES (?)",
        [](SQLHSTMT s, Values &v) {
          v.length = static_cast<SQLLEN>(putUtf16(v.wide, u"Zo\u00eb's"));
@@ -219,14 +268,19 @@ TEST_F(ExecuteTest, ParameterErrors) {
          return SQLSetParam(s, 1, SQL_C_LONG, SQL_INTEGER, 0, 0, nullptr, nullptr);
        },
        "S1009", "[SQLSetParam] NULL == rgbValue"},
-      {"SQL_C_DOUBLE",
+      {"SQL_C_DATE",
        [](SQLHSTMT s, Values &v) {
-         return SQLSetParam(s, 1, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &v.dbl, nullptr);
+         return SQLSetParam(s, 1, SQL_C_DATE, SQL_DATE, 0, 0, v.text, nullptr);
        },
        "S1004", "[SQLSetParam] invalid C data type"},
-      {"SQL_C_SHORT",
+      {"SQL_C_WCHAR",
        [](SQLHSTMT s, Values &v) {
-         return SQLSetParam(s, 1, SQL_C_SHORT, SQL_SMALLINT, 0, 0, &v.shortInt, nullptr);
+         return SQLSetParam(s, 1, SQL_C_WCHAR, SQL_WCHAR, 0, 0, v.wide, nullptr);
+       },
+       "S1004", "[SQLSetParam] invalid C data type"},
+      {"SQL_C_DEFAULT of a type with no C type",
+       [](SQLHSTMT s, Values &v) {
+         return SQLSetParam(s, 1, SQL_C_DEFAULT, SQL_TIMESTAMP, 0, 0, v.text, nullptr);
        },
        "S1004", "[SQLSetParam] invalid C data type"},
       {"negative cbColDef",
@@ -241,10 +295,10 @@ TEST_F(ExecuteTest, ParameterErrors) {
                                  0, nullptr);
        },
        "S1105", "[SQLBindParameter] invalid parameter type"},
-      {"binary data",
+      {"timestamp",
        [](SQLHSTMT s, Values &v) {
-         return SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_BINARY, 0, 0, v.text, 4,
-                                 nullptr);
+         return SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 0, 0,
+                                 v.text, 16, nullptr);
        },
        "S1004", "[SQLBindParameter] invalid C data type"},
       {"SQLBindParameter ipar beyond the markers",

@@ -1,5 +1,7 @@
 // SQLFetch, SQLExtendedFetch and SQLRowCount. The cursor moves forward one
 // row at a time; each bound column is converted through SQLGetData's code.
+#include <cstring>
+
 #include "column_value.h"
 #include "diag.h"
 #include "driver_profile.h"
@@ -39,18 +41,24 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
     if (stmt->colValue[i] == nullptr) continue;
     if (!traced && i < stmt->currentRowWidth) {
       // What SQLGetData does here once its checks have passed, and when
-      // none of its argument or value lines is written.
-      storeColumnValue(stmt->currentRow[i], static_cast<SQLUSMALLINT>(i + 1),
-                       static_cast<SQLSMALLINT>(stmt->colCType[i]), stmt->colValue[i],
-                       stmt->colValueMax[i], stmt->colLengthPtr[i]);
-      continue;
+      // none of its argument or value lines is written. A value that fails
+      // goes through SQLGetData's code below, which records why.
+      if (storeColumnValue(stmt->currentRow[i], static_cast<SQLUSMALLINT>(i + 1),
+                           static_cast<SQLSMALLINT>(stmt->colCType[i]), stmt->colValue[i],
+                           stmt->colValueMax[i], stmt->colLengthPtr[i]) == TextNumber::Converted)
+        continue;
     }
     SQLRETURN rc = getColumnData(stmt, static_cast<SQLUSMALLINT>(i + 1),
                                  static_cast<SQLSMALLINT>(stmt->colCType[i]), stmt->colValue[i],
                                  stmt->colValueMax[i], stmt->colLengthPtr[i]);
     if (rc != SQL_SUCCESS) {
-      recordError(stmt, "22005", "[SQLFetch] error in assignment");
-      TracePrintf(kTraceError, "[SQLFetch] error in assignment");
+      // A number too large for its target keeps its own state; any other
+      // failed column is an error in assignment.
+      bool outOfRange = std::strcmp(stmt->sqlState, "22003") == 0;
+      const char *message =
+          outOfRange ? "[SQLFetch] numeric value out of range" : "[SQLFetch] error in assignment";
+      recordError(stmt, outOfRange ? "22003" : "22005", message);
+      TracePrintf(kTraceError, "%s", message);
       outcome = SQL_ERROR;
     }
   }

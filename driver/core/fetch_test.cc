@@ -127,6 +127,40 @@ TEST_F(FetchTest, ColumnAttributes) {
       {4, SQL_COLUMN_TYPE_NAME, 0, ""},
       {2, SQL_COLUMN_TABLE_NAME, 0, ""},
       {2, 1250, 0, ""},
+      // The descriptor fields that driver managers pass on as they are.
+      {1, SQL_DESC_COUNT, 5, nullptr},
+      {3, SQL_DESC_TYPE, SQL_REAL, nullptr},
+      {2, SQL_DESC_CONCISE_TYPE, SQL_CHAR, nullptr},
+      {2, SQL_DESC_LENGTH, 10, nullptr},
+      {1, SQL_DESC_LENGTH, 5, nullptr},
+      {2, SQL_DESC_OCTET_LENGTH, 10, nullptr},
+      {1, SQL_DESC_OCTET_LENGTH, 4, nullptr},
+      {3, SQL_DESC_OCTET_LENGTH, 8, nullptr},
+      {3, SQL_DESC_PRECISION, 16, nullptr},
+      {1, SQL_DESC_SCALE, 0, nullptr},
+      {1, SQL_DESC_NULLABLE, SQL_NO_NULLS, nullptr},
+      {2, SQL_DESC_NULLABLE, SQL_NULLABLE, nullptr},
+      {2, SQL_DESC_UNNAMED, SQL_NAMED, nullptr},
+      {1, SQL_DESC_DISPLAY_SIZE, 11, nullptr},
+      {1, SQL_DESC_SEARCHABLE, SQL_ALL_EXCEPT_LIKE, nullptr},
+      {1, SQL_DESC_UPDATABLE, SQL_ATTR_READWRITE_UNKNOWN, nullptr},
+      {1, SQL_DESC_UNSIGNED, 0, nullptr},
+      {1, SQL_DESC_FIXED_PREC_SCALE, 0, nullptr},
+      {1, SQL_DESC_AUTO_UNIQUE_VALUE, 0, nullptr},
+      {2, SQL_DESC_CASE_SENSITIVE, 1, nullptr},
+      {2, SQL_DESC_NAME, 0, "name"},
+      {2, SQL_DESC_BASE_COLUMN_NAME, 0, "name"},
+      {2, SQL_DESC_LABEL, 0, "name"},
+      {2, SQL_DESC_BASE_TABLE_NAME, 0, ""},
+      {2, SQL_DESC_LITERAL_PREFIX, 0, "'"},
+      {2, SQL_DESC_LITERAL_SUFFIX, 0, "'"},
+      {1, SQL_DESC_LITERAL_PREFIX, 0, ""},
+      {3, SQL_DESC_LITERAL_SUFFIX, 0, ""},
+      {1, SQL_DESC_LOCAL_TYPE_NAME, 0, "INTeger"},
+      {3, SQL_DESC_TYPE_NAME, 0, "REAL"},
+      {2, SQL_DESC_TABLE_NAME, 0, ""},
+      {2, SQL_DESC_SCHEMA_NAME, 0, ""},
+      {2, SQL_DESC_CATALOG_NAME, 0, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.icol) + "/" + std::to_string(c.attribute));
@@ -140,7 +174,10 @@ TEST_F(FetchTest, ColumnAttributes) {
       EXPECT_EQ(number, c.number);
     } else {
       EXPECT_STREQ(text, c.text);
-      if (c.attribute <= SQL_COLUMN_LABEL && c.attribute != SQL_COLUMN_TABLE_NAME)
+      bool alwaysEmpty = c.attribute == SQL_COLUMN_TABLE_NAME ||
+                         c.attribute == SQL_COLUMN_OWNER_NAME ||
+                         c.attribute == SQL_COLUMN_QUALIFIER_NAME || c.attribute == 1250;
+      if (!alwaysEmpty)
         EXPECT_EQ(length, static_cast<SQLSMALLINT>(std::strlen(c.text)));
       else
         EXPECT_EQ(length, -1);  // empty-text attributes leave the length alone
@@ -226,8 +263,19 @@ TEST_F(FetchTest, BindRules) {
       {"default integer", 1, SQL_C_DEFAULT, 4, nullptr, 4},
       {"default character", 2, SQL_C_DEFAULT, 9, "S1090", 0},
       {"long", 1, SQL_C_LONG, 0, nullptr, 4},
-      {"double refused", 3, SQL_C_DOUBLE, 8, "S1003", 0},
-      {"binary refused", 2, SQL_C_BINARY, 10, "S1003", 0},
+      {"signed long", 1, SQL_C_SLONG, 0, nullptr, 4},
+      {"unsigned long", 1, SQL_C_ULONG, 0, nullptr, 4},
+      {"short", 1, SQL_C_SHORT, 0, nullptr, 2},
+      {"signed short", 1, SQL_C_SSHORT, 0, nullptr, 2},
+      {"unsigned short", 1, SQL_C_USHORT, 0, nullptr, 2},
+      {"tiny", 1, SQL_C_TINYINT, 0, nullptr, 1},
+      {"signed tiny", 1, SQL_C_STINYINT, 0, nullptr, 1},
+      {"unsigned tiny", 1, SQL_C_UTINYINT, 0, nullptr, 1},
+      {"bit", 1, SQL_C_BIT, 0, nullptr, 1},
+      {"binary takes the buffer's length", 2, SQL_C_BINARY, 7, nullptr, 7},
+      {"binary with a negative length", 2, SQL_C_BINARY, -1, "S1090", 0},
+      {"double", 3, SQL_C_DOUBLE, 0, nullptr, 8},
+      {"date refused", 3, SQL_C_DATE, 8, "S1003", 0},
       {"unknown column type", 4, SQL_C_CHAR, 10, "S1003", 0},
       {"column 0", 0, SQL_C_CHAR, 10, "S1002", 0},
       {"past the columns", 6, SQL_C_CHAR, 10, "S1002", 0},
@@ -248,7 +296,7 @@ TEST_F(FetchTest, BindRules) {
     EXPECT_EQ(cell, c.cell);
   }
   auto *record = static_cast<STMT *>(stmt);
-  EXPECT_EQ(record->colValue[2], nullptr);  // refused as a double: unbound
+  EXPECT_EQ(record->colValue[2], nullptr);  // refused as a date: unbound
 }
 
 TEST_F(FetchTest, FetchConvertsBoundColumns) {
@@ -280,8 +328,14 @@ TEST_F(FetchTest, FetchConvertsBoundColumns) {
   ASSERT_EQ(SQLGetData(stmt, 3, SQL_C_DOUBLE, &scoreDouble, 0, nullptr), SQL_SUCCESS);
   EXPECT_DOUBLE_EQ(scoreDouble, 1500.0);
   SQLLEN defaultCell = 0;
+  int32_t defaultId = 0;
   ASSERT_EQ(SQLGetData(stmt, 2, SQL_C_DEFAULT, name, sizeof name, &defaultCell), SQL_SUCCESS);
-  EXPECT_EQ(defaultCell, SQL_NULL_DATA);
+  EXPECT_EQ(std::string(name, defaultCell), "O'Neil");
+  ASSERT_EQ(SQLGetData(stmt, 1, SQL_C_DEFAULT, &defaultId, 0, &defaultCell), SQL_SUCCESS);
+  EXPECT_EQ(defaultId, 42);
+  EXPECT_EQ(defaultCell, 4);
+  ASSERT_EQ(SQLGetData(stmt, 4, SQL_C_DEFAULT, name, sizeof name, &defaultCell), SQL_SUCCESS);
+  EXPECT_EQ(defaultCell, SQL_NULL_DATA);  // a column of unknown type has no default
 
   ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);  // -7, NULL, NULL
   EXPECT_EQ(id, -7);
@@ -290,11 +344,16 @@ TEST_F(FetchTest, FetchConvertsBoundColumns) {
   EXPECT_EQ(score, 0.0f);
   EXPECT_EQ(scoreCell, SQL_NULL_DATA);
 
-  ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);  // " 42abc", a long name, "abc"
+  // " 42abc", a long name, "abc": the row fails for its score, which is
+  // left as it was, while the other columns get their values.
+  scoreCell = -99;
+  ASSERT_EQ(SQLFetch(stmt), SQL_ERROR);
+  EXPECT_EQ(stmtError(stmt).state, "22005");
   EXPECT_EQ(id, 42);
   EXPECT_EQ(std::string(name, sizeof name), "abcdefghij");
   EXPECT_EQ(nameCell, 10);
-  EXPECT_EQ(score, 0.0f);  // no number: the float stays as it was
+  EXPECT_EQ(score, 0.0f);
+  EXPECT_EQ(scoreCell, -99);
   SQLLEN nullCell = 0;
   int32_t nullInt = 5;
   ASSERT_EQ(SQLGetData(stmt, 4, SQL_C_LONG, &nullInt, 0, &nullCell), SQL_SUCCESS);

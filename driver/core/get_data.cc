@@ -1,12 +1,28 @@
 // SQLGetData: one column of the current row, converted into the caller's
 // C type. SQLFetch uses it for every bound column.
+#include "column_lookup.h"
 #include "column_value.h"
 #include "diag.h"
 #include "export.h"
 #include "statement_calls.h"
 #include "trace.h"
+#include "type_map.h"
 
 namespace kelpo::driver {
+
+namespace {
+
+// SQL_C_DEFAULT reads a column as the C type whose code is its SQL type's:
+// text, a 32-bit integer or a float. A column of unknown type stays unread.
+SQLSMALLINT defaultCType(STMT *stmt, SQLUSMALLINT icol) {
+  FieldListEntry *field = nullptr;
+  if (findColumn(stmt->result, icol, kMaxColumns, &field) != ColumnLookup::Found)
+    return SQL_C_DEFAULT;
+  int sqlType = columnTypeInfo(field->type, field->length).sqlType;
+  return sqlType != 0 ? static_cast<SQLSMALLINT>(sqlType) : SQL_C_DEFAULT;
+}
+
+}  // namespace
 
 SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue,
                         SQLLEN cbValueMax, SQLLEN *pcbValue) {
@@ -37,7 +53,14 @@ SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType, S
 
   const char *text = stmt->currentRow[icol - 1];
   if (traced && text != nullptr) TracePrintf(kTraceValue, "[SQLGetData] col %d -> %s", icol, text);
-  storeColumnValue(text, icol, fCType, rgbValue, cbValueMax, pcbValue);
+  if (fCType == SQL_C_DEFAULT) fCType = defaultCType(stmt, icol);
+  switch (storeColumnValue(text, icol, fCType, rgbValue, cbValueMax, pcbValue)) {
+    case TextNumber::NoNumber:
+      return failWith(stmt, "SQLGetData", "22005", "[SQLGetData] error in assignment");
+    case TextNumber::OutOfRange:
+      return failWith(stmt, "SQLGetData", "22003", "[SQLGetData] numeric value out of range");
+    case TextNumber::Converted: break;
+  }
   return traced ? succeed("SQLGetData") : SQL_SUCCESS;
 }
 

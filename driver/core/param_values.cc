@@ -129,6 +129,7 @@ bool writeParamValue(const STMT &stmt, int n, char conversion, char open, QueryW
   switch (stmt.paramCType[slot]) {
     case SQL_C_CHAR:
     case kCharAliasCType:
+    case SQL_C_BINARY:
     case SQL_C_WCHAR: return writeBoundText(stmt, slot, indicator, open, out, failure);
     case SQL_C_FLOAT: {
       bool ok = formatFloat(readValue<float>(stmt.paramValue[slot]), text);

@@ -43,6 +43,9 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
     case SQL_TINYINT: return SQL_C_STINYINT;
     case SQL_BIGINT: return SQL_C_SBIGINT;
     case SQL_BIT: return SQL_C_BIT;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return SQL_C_BINARY;
     case SQL_REAL: return SQL_C_FLOAT;
     case SQL_FLOAT:
     case SQL_DOUBLE: return SQL_C_DOUBLE;
@@ -56,6 +59,7 @@ char conversionFor(SQLSMALLINT cType, SQLLEN *size) {
   switch (cType) {
     case SQL_C_CHAR:
     case kCharAliasCType:
+    case SQL_C_BINARY:
     case SQL_C_WCHAR: *size = 0; return 's';
     case SQL_C_LONG:
     case SQL_C_SLONG:
@@ -114,12 +118,14 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetParam(SQLHSTMT hstmt, SQLUSMALLI
     return failWith(stmt, "SQLSetParam", "S1009", "[SQLSetParam] NULL == rgbValue");
 
   setDelimiters(group, fSqlType == SQL_CHAR ? '\'' : ' ');
-  SQLSMALLINT cType = fCType == SQL_C_DEFAULT ? fSqlType : fCType;
+  SQLSMALLINT cType = fCType == SQL_C_DEFAULT ? defaultCType(fSqlType) : fCType;
   int slot = ipar - 1;
   auto limit = static_cast<SQLLEN>(cbColDef);
+  SQLSMALLINT slotCType = 0;  // 0: the value is read as this call's own forms
   switch (cType) {
     case SQL_C_CHAR:
     case kCharAliasCType:
+    case SQL_C_BINARY:  // the bytes of a text, up to a NUL as characters are
       if (limit < 0 && limit != SQL_NTS)
         return failWith(stmt, "SQLSetParam", "S1090",
                         "[SQLSetParam] invalid string or buffer length");
@@ -130,6 +136,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetParam(SQLHSTMT hstmt, SQLUSMALLI
       stmt->paramLimit[slot] = limit;
       break;
     case SQL_C_LONG:
+    case SQL_C_SLONG:
       group[2] = 'd';
       stmt->paramLength[slot] = 4;
       break;
@@ -137,10 +144,21 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetParam(SQLHSTMT hstmt, SQLUSMALLI
       group[2] = 'g';
       stmt->paramLength[slot] = 4;
       break;
-    default: return failWith(stmt, "SQLSetParam", "S1004", "[SQLSetParam] invalid C data type");
+    default: {
+      // Other numbers are read as SQLBindParameter reads them.
+      SQLLEN size = 0;
+      char conversion = conversionFor(cType, &size);
+      if (conversion != 'd' && conversion != 'g')
+        return failWith(stmt, "SQLSetParam", "S1004", "[SQLSetParam] invalid C data type");
+      group[2] = conversion;
+      stmt->paramLength[slot] = size;
+      stmt->paramLimit[slot] = 0;
+      slotCType = cType;
+      break;
+    }
   }
   stmt->paramValue[slot] = rgbValue;
-  stmt->paramCType[slot] = 0;
+  stmt->paramCType[slot] = slotCType;
   stmt->paramIndicatorPtr[slot] = nullptr;
   stmt->paramLengthPtr[slot] = pcbValue;
   return succeed("SQLSetParam");

@@ -89,13 +89,14 @@ struct Observed {
   SQLRETURN rc;
   SQLULEN rowsFetched;     // SQLExtendedFetch only
   SQLUSMALLINT rowStatus;  // SQLExtendedFetch only
+  std::string state;       // SQLSTATE of a failed fetch
   std::string bound;       // Targets::bytes after the fetch
   std::vector<SQLRETURN> getDataCodes;
   std::vector<std::string> getDataBytes;  // value buffer and cell
 
   bool operator==(const Observed &other) const {
     return rc == other.rc && rowsFetched == other.rowsFetched && rowStatus == other.rowStatus &&
-           bound == other.bound && getDataCodes == other.getDataCodes &&
+           state == other.state && bound == other.bound && getDataCodes == other.getDataCodes &&
            getDataBytes == other.getDataBytes;
   }
 };
@@ -129,6 +130,7 @@ class TracedFetchTest : public StatementTest {
         else
           observed.rc =
               SQLExtendedFetch(stmt, SQL_FETCH_NEXT, 0, &observed.rowsFetched, &observed.rowStatus);
+        if (observed.rc == SQL_ERROR) observed.state = stmtError(stmt).state;
         observed.bound = targets.bytes();
         for (const GetDataCall &g : kGetDataCalls) {
           unsigned char value[16];
@@ -153,9 +155,17 @@ TEST_F(TracedFetchTest, ApplicationReceivesTheSameWhateverTheTraceLevel) {
   for (FetchCall call : {FetchCall::Fetch, FetchCall::ExtendedFetch}) {
     SCOPED_TRACE(call == FetchCall::Fetch ? "SQLFetch" : "SQLExtendedFetch");
     std::vector<Observed> full = fetchAll(call, 2);
-    // Four rows and the end.
+    // Four rows and the end. The third row ends in an integer too large
+    // for its column (after a float with no number); the fourth in a real
+    // column's empty text (after a float out of range): the last failed
+    // column gives the fetch's state.
     ASSERT_EQ(full.size(), 5u);
-    for (size_t row = 0; row < 4; ++row) EXPECT_EQ(full[row].rc, SQL_SUCCESS);
+    EXPECT_EQ(full[0].rc, SQL_SUCCESS);
+    EXPECT_EQ(full[1].rc, SQL_SUCCESS);
+    EXPECT_EQ(full[2].rc, SQL_ERROR);
+    EXPECT_EQ(full[2].state, "22003");
+    EXPECT_EQ(full[3].rc, SQL_ERROR);
+    EXPECT_EQ(full[3].state, "22005");
     EXPECT_EQ(full[4].rc, SQL_NO_DATA_FOUND);
     for (int level : {0, 1}) {
       std::vector<Observed> quiet = fetchAll(call, level);

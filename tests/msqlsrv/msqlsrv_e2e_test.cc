@@ -53,12 +53,12 @@ TEST_F(MsqlsrvTest, EveryRequestAtLevel22) {
   openWithDatabase(c);
   EXPECT_EQ(c.greeting().rfind("0:22:", 0), 0u) << c.greeting();
 
-  exec(c,
-       "CREATE TABLE people (id INT NOT NULL, name CHAR(20), bio TEXT(100), score REAL, n UINT)");
+  exec(c, "CREATE TABLE people (id INT NOT NULL, name CHAR(20), bio TEXT(100), score REAL, n UINT)",
+       "0\n");
   exec(c, "INSERT INTO people VALUES (1, 'Ann', 'x', 1.5, 7)");
   exec(c, "INSERT INTO people VALUES (2, 'Bob', NULL, 2.25, 8)");
   exec(c, "UPDATE people SET n = n + 1", "2\n");
-  exec(c, "CREATE INDEX people_id ON people (id, name)");
+  exec(c, "CREATE INDEX people_id ON people (id, name)", "0\n");
 
   Reply r = c.query("SELECT id, name, bio, score, n FROM people ORDER BY id");
   ASSERT_FALSE(r.error) << r.message;
@@ -90,7 +90,7 @@ TEST_F(MsqlsrvTest, EveryRequestAtLevel22) {
   EXPECT_EQ(r.rows, (std::vector<Row>{{"1"}})) << r.message;
 
   // A join, and a select with no rows still describes its columns.
-  exec(c, "CREATE TABLE pets (owner INT, pet CHAR(10))");
+  exec(c, "CREATE TABLE pets (owner INT, pet CHAR(10))", "0\n");
   exec(c, "INSERT INTO pets VALUES (2, 'cat')");
   r = c.query("SELECT people.name, pets.pet FROM people, pets WHERE people.id = pets.owner");
   ASSERT_EQ(r.rows.size(), 1u);
@@ -117,8 +117,8 @@ TEST_F(MsqlsrvTest, EveryRequestAtLevel22) {
   EXPECT_NE(lines.find("Queries"), std::string::npos) << lines;
 
   exec(c, "DELETE FROM pets", "1\n");
-  exec(c, "DROP INDEX people_id FROM people");
-  exec(c, "DROP TABLE pets");
+  exec(c, "DROP INDEX people_id FROM people", "0\n");
+  exec(c, "DROP TABLE pets", "0\n");
   EXPECT_EQ(c.request("9:\n"), "-100:\n");
   EXPECT_EQ(c.request("8:test\n"), "-100:\n");
   EXPECT_TRUE(c.list("4:\n").rows.empty());
@@ -138,7 +138,7 @@ TEST_F(MsqlsrvTest, Level6) {
   WireClient c;
   openWithDatabase(c);
   EXPECT_EQ(c.greeting().rfind("0:6:", 0), 0u) << c.greeting();
-  exec(c, "CREATE TABLE m (r REAL, c CHAR(4) NOT NULL)");
+  exec(c, "CREATE TABLE m (r REAL, c CHAR(4) NOT NULL)", "0\n");
   exec(c, "INSERT INTO m VALUES (0.5, 'ab')");
   Reply r = c.query("SELECT r, c FROM m");
   ASSERT_EQ(r.descriptions.size(), 2u);
@@ -154,7 +154,7 @@ TEST_F(MsqlsrvTest, ValuesRoundTripAndInjectedQuotesStayData) {
   start();
   WireClient c;
   openWithDatabase(c);
-  exec(c, "CREATE TABLE v (id INT, s TEXT(200))");
+  exec(c, "CREATE TABLE v (id INT, s TEXT(200))", "0\n");
   const std::vector<std::string> values = {
       "O'Neil",
       "back\\slash",
@@ -184,6 +184,101 @@ TEST_F(MsqlsrvTest, ValuesRoundTripAndInjectedQuotesStayData) {
   r = c.query("SELECT count(*) FROM v");
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.rows[0], (Row{std::to_string(values.size() + 1)}));
+}
+
+TEST_F(MsqlsrvTest, ColumnsHoldOnlyValuesOfTheirType) {
+  start();
+  WireClient c;
+  openWithDatabase(c);
+  exec(c, "CREATE TABLE typed (i INT, u UINT, r REAL, c CHAR(5), t TEXT(3))", "0\n");
+  struct Case {
+    std::string statement;
+    std::string message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"INSERT INTO typed (r) VALUES ('abc')", "Invalid value for column \"r\" (REAL)"},
+      {"INSERT INTO typed (r) VALUES ('')", "Invalid value for column \"r\" (REAL)"},
+      {"INSERT INTO typed (r) VALUES ('2.5')", ""},  // a number in text is a number
+      {"INSERT INTO typed (r) VALUES (7)", ""},
+      {"INSERT INTO typed (i) VALUES ('abc')", "Invalid value for column \"i\" (INT)"},
+      {"INSERT INTO typed (i) VALUES (1.5)", "Invalid value for column \"i\" (INT)"},
+      {"INSERT INTO typed (i) VALUES ('12')", ""},
+      {"INSERT INTO typed (i) VALUES (2147483647)", ""},
+      {"INSERT INTO typed (i) VALUES (-2147483648)", ""},
+      {"INSERT INTO typed (i) VALUES (2147483648)", "Value out of range for column \"i\" (INT)"},
+      {"INSERT INTO typed (i) VALUES (-2147483649)", "Value out of range for column \"i\" (INT)"},
+      {"INSERT INTO typed (i) VALUES (99999999999999999999)",
+       "Invalid value for column \"i\" (INT)"},
+      {"INSERT INTO typed (u) VALUES (4294967295)", ""},
+      {"INSERT INTO typed (u) VALUES (-1)", "Value out of range for column \"u\" (UINT)"},
+      {"INSERT INTO typed (c) VALUES ('abcde')", ""},
+      {"INSERT INTO typed (c) VALUES ('123456')", "Value too long for column \"c\" (CHAR(5))"},
+      {"INSERT INTO typed (c) VALUES ('\xc3\xa9\xc3\xa9\xc3\xa9')",  // 3 letters, 6 bytes
+       "Value too long for column \"c\" (CHAR(5))"},
+      {"INSERT INTO typed (t) VALUES ('longer than its usual length')", ""},
+      {"INSERT INTO typed VALUES (NULL, NULL, NULL, NULL, NULL)", ""},
+      // Every way of writing a row is held to the rules.
+      {"UPDATE typed SET c = 'abcdef'", "Value too long for column \"c\" (CHAR(5))"},
+      {"UPDATE typed SET c = t WHERE t IS NOT NULL", "Value too long for column \"c\" (CHAR(5))"},
+      {"UPDATE typed SET r = c WHERE c = 'abcde'", "Invalid value for column \"r\" (REAL)"},
+      {"UPDATE typed SET i = i * 1000 WHERE i = 2147483647",
+       "Value out of range for column \"i\" (INT)"},
+      {"INSERT INTO typed (r) SELECT c FROM typed WHERE c = 'abcde'",
+       "Invalid value for column \"r\" (REAL)"},
+      {"INSERT INTO typed (c) SELECT t FROM typed WHERE t IS NOT NULL",
+       "Value too long for column \"c\" (CHAR(5))"},
+  };
+  for (const Case &k : cases) {
+    Reply r = c.query(k.statement);
+    if (k.message.empty()) {
+      EXPECT_FALSE(r.error) << k.statement << ": " << r.message;
+    } else {
+      EXPECT_TRUE(r.error) << k.statement;
+      EXPECT_EQ(r.message, k.message) << k.statement;
+    }
+  }
+  // Nothing refused got in, nothing accepted was cut.
+  Reply r = c.query("SELECT count(*), max(length(c)), max(r), min(i), max(i), max(u) FROM typed");
+  EXPECT_EQ(r.rows,
+            (std::vector<Row>{{"9", "5", "7.0", "-2147483648", "2147483647", "4294967295"}}));
+}
+
+TEST_F(MsqlsrvTest, RealsReadBackExactly) {
+  start();
+  WireClient c;
+  openWithDatabase(c);
+  exec(c, "CREATE TABLE reals (id INT, r REAL)", "0\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"3.141592653589793", "3.141592653589793"},
+      {"0.1", "0.1"},
+      {"0.30000000000000004", "0.30000000000000004"},
+      {"1e300", "1e+300"},
+      {"-2.5e-7", "-2.5e-07"},
+      {"1000000", "1000000.0"},
+      {"1.5", "1.5"},
+      {"0", "0.0"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    exec(c, "INSERT INTO reals VALUES (" + std::to_string(i) + ", " + cases[i].first + ")");
+  }
+  Reply r = c.query("SELECT r FROM reals ORDER BY id");
+  ASSERT_FALSE(r.error) << r.message;
+  ASSERT_EQ(r.rows.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(r.rows[i][0], cases[i].second) << i;
+}
+
+TEST_F(MsqlsrvTest, RowsAffectedCountOnlyChangedRows) {
+  start();
+  WireClient c;
+  openWithDatabase(c);
+  const std::pair<std::string, std::string> steps[] = {
+      {"CREATE TABLE a (n INT)", "0\n"},          {"CREATE INDEX a_n ON a (n)", "0\n"},
+      {"INSERT INTO a VALUES (1)", "1\n"},        {"INSERT INTO a VALUES (2)", "1\n"},
+      {"UPDATE a SET n = 3 WHERE n = 99", "0\n"}, {"UPDATE a SET n = n + 10", "2\n"},
+      {"DELETE FROM a WHERE n = 99", "0\n"},      {"DELETE FROM a", "2\n"},
+      {"DROP INDEX a_n FROM a", "0\n"},           {"DROP TABLE a", "0\n"},
+  };
+  for (const auto &[statement, status] : steps) exec(c, statement, status);
 }
 
 TEST_F(MsqlsrvTest, ErrorsLeaveTheConnectionUsable) {
@@ -238,7 +333,7 @@ TEST_F(MsqlsrvTest, OversizeAndMalformedPackets) {
   start();
   WireClient c;
   openWithDatabase(c);
-  exec(c, "CREATE TABLE big (a TEXT(20000), b TEXT(20000))");
+  exec(c, "CREATE TABLE big (a TEXT(20000), b TEXT(20000))", "0\n");
 
   // A request one byte over the limit is refused, the next one served.
   std::string tooLong = "3:SELECT '" + std::string(32769 - 12, 'x') + "'\n";
@@ -288,7 +383,7 @@ TEST_F(MsqlsrvTest, ClientVanishingMidResult) {
   start();
   WireClient c;
   openWithDatabase(c);
-  exec(c, "CREATE TABLE n (i INT, pad CHAR(100))");
+  exec(c, "CREATE TABLE n (i INT, pad CHAR(100))", "0\n");
   exec(c, "INSERT INTO n VALUES (1, 'padding padding padding padding padding')");
   for (int i = 0; i < 15; ++i) {
     Reply r = c.query("INSERT INTO n SELECT i + (SELECT count(*) FROM n), pad FROM n");
@@ -310,7 +405,7 @@ TEST_F(MsqlsrvTest, ConcurrentClientsAccountForEveryRow) {
   {
     WireClient setup;
     openWithDatabase(setup);
-    exec(setup, "CREATE TABLE log (client INT, seq INT, note CHAR(20))");
+    exec(setup, "CREATE TABLE log (client INT, seq INT, note CHAR(20))", "0\n");
   }
   constexpr int kClients = 32;
   constexpr int kRows = 40;
@@ -352,7 +447,7 @@ TEST_F(MsqlsrvTest, DataSurvivesRestart) {
   {
     WireClient c;
     openWithDatabase(c, "keep");
-    exec(c, "CREATE TABLE k (a INT, s CHAR(10))");
+    exec(c, "CREATE TABLE k (a INT, s CHAR(10))", "0\n");
     for (int i = 0; i < 100; ++i) {
       exec(c, "INSERT INTO k VALUES (" + std::to_string(i) + ", 'v')");
     }

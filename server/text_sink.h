@@ -1,0 +1,39 @@
+// For tests: a statement's answer as one line of text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session.h"
+#include "sql_translate.h"
+
+namespace msqlsrv::testing {
+
+// What a statement answered, in one line: "error: ...", "done N", or the
+// column count and the rows.
+class TextSink : public ResultSink {
+ public:
+  std::string out;
+  void error(std::string_view message) override { out = "error: " + std::string(message); }
+  void done(long long count) override { out = "done " + std::to_string(count); }
+  void begin(int columns) override { out = std::to_string(columns) + " columns:"; }
+  bool row(const std::vector<ValueView> &values) override {
+    for (const ValueView &value : values)
+      out += " " + (value.null ? std::string("NULL") : std::string(value.data, value.size));
+    out += ";";
+    return true;
+  }
+  void end(const std::vector<ColumnDescription> &) override {}
+};
+
+// What `query` answers when run on `db` at level 2.
+inline std::string answerOf(Database &db, std::string_view query) {
+  kelpo::StatusOr<Translation> translation = translateQuery(query);
+  if (!translation.ok()) return "untranslated: " + translation.message();
+  TextSink sink;
+  db.execute(*translation, 2, sink);
+  return sink.out;
+}
+
+}  // namespace msqlsrv::testing
