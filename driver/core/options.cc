@@ -76,8 +76,10 @@ void traceGetArguments(const char *function, const char *handleName, const void 
 
 // Option values go out as 32-bit numbers except those that the 64-bit
 // interface widened.
-SQLRETURN answerValue(const OptionTexts &texts, SQLUSMALLINT option, SQLULEN value, bool wide,
-                      SQLPOINTER pvParam) {
+template <typename Handle>
+SQLRETURN answerValue(Handle *handle, const OptionTexts &texts, SQLUSMALLINT option, SQLULEN value,
+                      bool wide, SQLPOINTER pvParam) {
+  if (pvParam == nullptr) return failWith(handle, texts.function, "S1009", texts.nullValue);
   if (wide) {
     std::memcpy(pvParam, &value, sizeof value);
   } else {
@@ -140,8 +142,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
       return reportVerdict(dbc, texts, verdict);
     }
   }
-  if (pvParam == nullptr) return failWith(dbc, texts.function, "S1009", texts.nullValue);
-  return answerValue(texts, fOption, value, fOption == SQL_QUIET_MODE, pvParam);
+  return answerValue(dbc, texts, fOption, value, fOption == SQL_QUIET_MODE, pvParam);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
@@ -184,8 +185,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT hstmt, SQLUS
     case SQL_GET_BOOKMARK: return reportVerdict(stmt, texts, OptionVerdict::NotCapable);
     default: return reportVerdict(stmt, texts, OptionVerdict::OutOfRange);
   }
-  if (pvParam == nullptr) return failWith(stmt, texts.function, "S1009", texts.nullValue);
-  return answerValue(texts, fOption, value, wide, pvParam);
+  return answerValue(stmt, texts, fOption, value, wide, pvParam);
 }
 
 }  // namespace kelpo::driver
