@@ -79,24 +79,28 @@ TEST_F(CursorNameTest, SetAndGet) {
 
 using TransactTest = CoreTest;
 
-TEST_F(TransactTest, CommitSucceedsRollbackFails) {
+TEST_F(TransactTest, BothActionsSucceedInAutoCommit) {
   struct Case {
     bool env, dbc;
     SQLUSMALLINT type;
     SQLRETURN rc;
-    const char *state;
+    const char *state;  // read back from the connection when given, else the environment
   } cases[] = {
       {true, false, SQL_COMMIT, SQL_SUCCESS, nullptr},
-      {true, false, SQL_ROLLBACK, SQL_ERROR, "58004"},
+      {true, false, SQL_ROLLBACK, SQL_SUCCESS, nullptr},
       {true, false, 7, SQL_ERROR, "S1012"},
       {false, true, SQL_COMMIT, SQL_ERROR, "08003"},  // not connected
+      {false, true, SQL_ROLLBACK, SQL_ERROR, "08003"},
       {true, true, SQL_COMMIT, SQL_ERROR, "08003"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.env) + std::to_string(c.dbc) + std::to_string(c.type));
     EXPECT_EQ(SQLTransact(c.env ? henv_ : nullptr, c.dbc ? hdbc_ : nullptr, c.type), c.rc);
-    // Recorded on the environment, even when the connection was given.
-    if (c.state != nullptr) {
+    if (c.state == nullptr) continue;
+    if (c.dbc) {
+      EXPECT_EQ(readError(nullptr, hdbc_, nullptr).state, c.state);
+      EXPECT_EQ(readError(henv_, nullptr, nullptr).rc, SQL_NO_DATA_FOUND);
+    } else {
       EXPECT_EQ(readError(henv_, nullptr, nullptr).state, c.state);
       EXPECT_EQ(readError(nullptr, hdbc_, nullptr).rc, SQL_NO_DATA_FOUND);
     }

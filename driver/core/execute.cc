@@ -1,6 +1,7 @@
 // SQLExecute and SQLExecDirect: the template is expanded with the current
 // parameter values into the environment's query buffer and sent.
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "constant_text.h"
@@ -62,14 +63,18 @@ SQLRETURN executeStatement(SQLHSTMT hstmt) {
   int reply = msqlSendQuery(dbc->msqlSocket, query);
   if (!querySucceeded(stmt, reply)) {
     msqlCopyError(stmt->msqlErrorText);
-    return failWithDetail(stmt, "SQLExecute", "08001", "[SQLExecute] cannot execute",
-                          stmt->msqlErrorText);
+    // A refusal leaves the connection usable; a lost connection is another
+    // class of error, the one generic code reads as "reconnect".
+    const bool lost = std::strcmp(stmt->msqlErrorText, MSQL_SERVER_GONE_TEXT) == 0;
+    return failWithDetail(stmt, "SQLExecute", lost ? "08S01" : "S1000",
+                          "[SQLExecute] cannot execute", stmt->msqlErrorText);
   }
 
   if (stmt->result != nullptr) msqlReleaseResult(stmt->result);
   stmt->result = msqlTakeResult();
   stmt->currentRow = nullptr;
   stmt->currentRowWidth = 0;
+  stmt->rowsFetched = 0;
 
   for (int i = 0; i < kMaxParams; ++i)
     if (stmt->paramLengthPtr[i] != nullptr) *stmt->paramLengthPtr[i] = stmt->paramLength[i];

@@ -400,7 +400,7 @@ TEST_F(ExecuteTest, ExecutionErrors) {
       lines,
       (std::vector<std::string>{"! [mSQL 2.x][SQLExecute] cannot execute (Unknown table 'nope')"}));
   Diagnostic error = stmtError(stmt);
-  EXPECT_EQ(error.state, "08001");
+  EXPECT_EQ(error.state, "S1000");
   EXPECT_EQ(error.message, "[mSQL 2.x][SQLExecute] cannot execute (Unknown table 'nope')");
 
   // A value without a literal, and a query that does not fit one packet:
@@ -420,6 +420,30 @@ TEST_F(ExecuteTest, ExecutionErrors) {
   EXPECT_EQ(tooLong.state, "S1000");
   EXPECT_EQ(tooLong.message, "[mSQL 2.x][SQLExecute] query too long (more than 32765 characters)");
   EXPECT_EQ(queries(), std::vector<std::string>{"3:SELECT * FROM nope\n"});
+}
+
+// A refusal leaves the connection usable (S1000); a connection lost during
+// the call is 08S01, and stays so for the calls after it.
+TEST_F(ExecuteTest, LostConnectionIsItsOwnClass) {
+  using kelpo::testing::closeConnection;
+  connect({{sendPacket("-1:no such table: nope\n")}, {closeConnection()}});
+  SQLHSTMT stmt = allocStmt();
+  struct Case {
+    const char *state;
+    const char *message;
+  } cases[] = {
+      {"S1000", "[mSQL 2.x][SQLExecute] cannot execute (no such table: nope)"},
+      {"08S01", "[mSQL 2.x][SQLExecute] cannot execute (MSQL server has gone away)"},
+      {"08S01", "[mSQL 2.x][SQLExecute] cannot execute (MSQL server has gone away)"},
+  };
+  ASSERT_EQ(SQLPrepare(stmt, sqlText("SELECT * FROM nope"), SQL_NTS), SQL_SUCCESS);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.state);
+    EXPECT_EQ(SQLExecute(stmt), SQL_ERROR);
+    Diagnostic error = stmtError(stmt);
+    EXPECT_EQ(error.state, c.state);
+    EXPECT_EQ(error.message, c.message);
+  }
 }
 
 TEST_F(ExecuteTest, ArgumentTrace) {

@@ -22,14 +22,17 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
     return failWith(stmt, "SQLFetch", "S1010", "[SQLFetch] no prepared statement");
 
   ResultHandle *result = stmt->result;
+  // SQL_MAX_ROWS ends the result early; the rows behind the limit stay unread.
+  const bool limitReached = stmt->maxRows != 0 && stmt->rowsFetched >= stmt->maxRows;
   int width = result->rowCursor != nullptr ? result->rowCursor->width : 0;
-  stmt->currentRow = msqlNextRow(result);
+  stmt->currentRow = limitReached ? nullptr : msqlNextRow(result);
   stmt->currentRowWidth = stmt->currentRow != nullptr ? width : 0;
   if (stmt->currentRow == nullptr) {
     TracePrintf(kTraceReturn, "[SQLFetch] SQL_NO_DATA_FOUND");
     return SQL_NO_DATA_FOUND;
   }
   *rowFetched = true;
+  stmt->rowsFetched += 1;
 
   SQLRETURN outcome = SQL_SUCCESS;
   msqlFieldSeek(result, 0);

@@ -129,6 +129,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocStmt(SQLHDBC hdbc, SQLHSTMT *p
   stmt->dbc = dbc;
   stmt->sqlState = dbc->sqlState;
   stmt->msqlErrorText = dbc->msqlErrorText;
+  stmt->maxRows = dbc->defaultMaxRows;
   linkToConnection(stmt, dbc);
   dbc->statementCount += 1;
   std::snprintf(stmt->cursorName, sizeof stmt->cursorName, "SQLCUR_%05u_%03u",

@@ -16,13 +16,9 @@ TEST(NoFunction, SucceedWithoutLooking) {
   SQLINTEGER length = 5;
   auto lines = traceLines(2, [&] {
     EXPECT_EQ(SQLColumns(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_SUCCESS);
-    EXPECT_EQ(SQLGetConnectOption(nullptr, SQL_AUTOCOMMIT, buffer), SQL_SUCCESS);
-    EXPECT_EQ(SQLGetStmtOption(nullptr, SQL_QUERY_TIMEOUT, buffer), SQL_SUCCESS);
     EXPECT_EQ(SQLGetTypeInfo(nullptr, SQL_ALL_TYPES), SQL_SUCCESS);
     EXPECT_EQ(SQLParamData(nullptr, &token), SQL_SUCCESS);
     EXPECT_EQ(SQLPutData(nullptr, buffer, 4), SQL_SUCCESS);
-    EXPECT_EQ(SQLSetConnectOption(nullptr, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), SQL_SUCCESS);
-    EXPECT_EQ(SQLSetStmtOption(nullptr, SQL_QUERY_TIMEOUT, 5), SQL_SUCCESS);
     EXPECT_EQ(SQLSpecialColumns(nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0), SQL_SUCCESS);
     EXPECT_EQ(SQLStatistics(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0), SQL_SUCCESS);
     EXPECT_EQ(SQLTables(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_SUCCESS);

@@ -48,6 +48,11 @@ struct DBC {
   // (through the driver manager) may disconnect with statements still
   // allocated; SQLFreeConnect releases them.
   STMT *statements;
+
+  // Options kept by SQLSetConnectOption (option_rules.h has the rest).
+  int32_t accessMode;  // SQL_MODE_READ_WRITE (0) or SQL_MODE_READ_ONLY
+  SQLULEN quietMode;
+  SQLULEN defaultMaxRows;  // SQL_MAX_ROWS for statements allocated later
 };
 
 struct STMT {
@@ -86,6 +91,11 @@ struct STMT {
   // Links in the owning connection's list of statements.
   STMT *prevInConnection;
   STMT *nextInConnection;
+
+  // SQL_MAX_ROWS (0: no limit) and the rows SQLFetch has handed out of the
+  // current result; both in SQLGetStmtOption's width.
+  SQLULEN maxRows;
+  SQLULEN rowsFetched;
 };
 
 static_assert(std::is_trivially_copyable_v<ENV> && std::is_trivially_copyable_v<DBC> &&

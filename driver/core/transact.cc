@@ -1,11 +1,25 @@
 // SQLCancel and SQLTransact. The server has no transactions: statements
-// take effect as they run, so a commit has nothing to do and a rollback
-// cannot be done.
+// take effect as they run, and a connection cannot leave auto-commit
+// (SQLSetConnectOption refuses), so there is never work to commit or undo.
 #include "diag.h"
 #include "export.h"
 #include "trace.h"
 
 namespace kelpo::driver {
+
+namespace {
+
+// Every connection is in auto-commit, so both actions have nothing to do.
+template <typename Handle>
+SQLRETURN transact(Handle *handle, bool noConnection, SQLUSMALLINT fType) {
+  if (noConnection)
+    return failWith(handle, "SQLTransact", "08003", "[SQLTransact] no open connections");
+  if (fType != SQL_COMMIT && fType != SQL_ROLLBACK)
+    return failWith(handle, "SQLTransact", "S1012", "[SQLTransact] invalid action code");
+  return succeed("SQLTransact");
+}
+
+}  // namespace
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLCancel(SQLHSTMT hstmt) {
   TracePrintf(kTraceArg, "[SQLCancel] lpstmt = $%08lX", tracePointer(hstmt));
@@ -21,15 +35,11 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLTransact(SQLHENV henv, SQLHDBC hdbc
   auto *dbc = static_cast<DBC *>(hdbc);
   if ((henv == nullptr && dbc == nullptr) || (dbc != nullptr && dbc->env == nullptr))
     return invalidHandle("SQLTransact", "one handle must be specified");
-  ENV *env = dbc != nullptr ? dbc->env : static_cast<ENV *>(henv);
-
-  if (env->connectionCount == 0 || (dbc != nullptr && dbc->connected != 1))
-    return failWith(env, "SQLTransact", "08003", "[SQLTransact] no open connections");
-  if (fType != SQL_COMMIT && fType != SQL_ROLLBACK)
-    return failWith(env, "SQLTransact", "S1012", "[SQLTransact] invalid action code");
-  if (fType == SQL_ROLLBACK)
-    return failWith(env, "SQLTransact", "58004", "[SQLTransact] SQL_ROLLBACK failed");
-  return succeed("SQLTransact");
+  // Errors go on the handle the caller reads back: the connection when one
+  // is given.
+  if (dbc != nullptr) return transact(dbc, dbc->connected != 1, fType);
+  auto *env = static_cast<ENV *>(henv);
+  return transact(env, env->connectionCount == 0, fType);
 }
 
 }  // namespace kelpo::driver

@@ -83,7 +83,7 @@ int Connection::readBufferedPacket() {
 
 void endConnection(Connection &conn, EndReason reason) {
   int sock = conn.sock_;
-  if (reason == EndReason::Lost) setError("MSQL server has gone away");
+  if (reason == EndReason::Lost) setError("%s", MSQL_SERVER_GONE_TEXT);
   if (!conn.lost_) {
     msqlTrace(DEBUG_API, "Server socket (%d) closed\n", sock);
     ::shutdown(sock, SHUT_RDWR);

@@ -53,6 +53,9 @@ constexpr int MSQL_PROTOCOL_LEVEL = msql::profile::kProtocolLevel;
 constexpr int MSQL_MAX_PAYLOAD = static_cast<int>(msql::wire::kMaxPayload);
 // The error text, with its NUL (msqlCopyError's buffer).
 constexpr int MSQL_ERROR_TEXT_SIZE = 160;
+// The error text of a call during which the connection was lost: the
+// connection is of no further use.
+constexpr char MSQL_SERVER_GONE_TEXT[] = "MSQL server has gone away";
 
 // ---- Debug switches ------------------------------------------------------
 

@@ -96,6 +96,9 @@ step("commit", commit)
 step("by id again", lambda: by_id(1))
 missing_table()
 step("select", lambda: select_all("final: "))
+# pyodbc asks for manual commit on connecting; the driver stays in
+# auto-commit (01S02), so a rollback has nothing to undo and succeeds.
+step("rollback", cn.rollback)
 # A cursor still holding a result when the connection closes: pyodbc and the
 # driver manager leave it to the disconnect, which must not leak it.
 left_open = cn.cursor()
