@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   double d = 0;
   textToFloat(value.c_str(), &f);
   textToDouble(value.c_str(), &d);
-  textToInteger(value.c_str());
+  int64_t integer = 0;
+  textToInteger(value.c_str(), INT32_MIN, INT32_MAX, &integer);
+  textToInteger(value.c_str(), 0, UINT32_MAX, &integer);
   char target[8];
   textToChar(value.c_str(), target, choice % 9);
   return 0;
