@@ -327,6 +327,21 @@ TEST_F(CatalogTest, FailuresHaveTheirStates) {
   EXPECT_NE(error.message.find("[SQLTables] cannot read the catalog"), std::string::npos);
 }
 
+TEST_F(CatalogTest, RunningOutOfMemoryIsReported) {
+  connect({});
+  SQLHSTMT stmt = allocStmt();
+  for (int failing = 1;; ++failing) {
+    msql::failAllocationForTest(failing);
+    SQLRETURN rc = SQLGetTypeInfo(stmt, SQL_ALL_TYPES);
+    msql::failAllocationForTest(msql::kNeverFail);
+    if (rc == SQL_SUCCESS) break;
+    ASSERT_EQ(rc, SQL_ERROR);
+    EXPECT_EQ(stmtError(stmt).state, "S1001");
+    ASSERT_LT(failing, 200);
+  }
+  EXPECT_EQ(rows(stmt).size(), 3u);
+}
+
 TEST(CatalogPattern, MatchesNames) {
   using kelpo::driver::matchesPattern;
   struct Case {
