@@ -150,6 +150,7 @@ SQLRETURN install(STMT *stmt, const CatalogCall &call, CatalogResult &result) {
   stmt->currentRowWidth = 0;
   stmt->rowsFetched = 0;
   stmt->rowCount = handle->numRows;
+  TracePrintf(kTraceDetail, "[%s] rows = %d", call.function, handle->numRows);
   return succeed(call.function);
 }
 

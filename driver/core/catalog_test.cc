@@ -199,8 +199,14 @@ TEST_F(CatalogTest, TablesFollowThePatternAndTheType) {
 TEST_F(CatalogTest, TableTypesAreListedWithoutAskingTheServer) {
   connect({});
   SQLHSTMT stmt = allocStmt();
-  ASSERT_EQ(SQLTables(stmt, text(""), 0, text(""), 0, text(""), 0, text("%"), SQL_NTS),
-            SQL_SUCCESS);
+  auto lines = kelpo::core_testing::traceLines(2, [&] {
+    ASSERT_EQ(SQLTables(stmt, text(""), 0, text(""), 0, text(""), 0, text("%"), SQL_NTS),
+              SQL_SUCCESS);
+  });
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("  [mSQL 2.x][SQLTables] lpstmt = $", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "+ [mSQL 2.x][SQLTables] rows = 1");
+  EXPECT_EQ(lines[2], "< [mSQL 2.x][SQLTables] SQL_SUCCESS");
   EXPECT_EQ(rows(stmt), std::vector<std::string>{"~|~|~|TABLE|~"});
   EXPECT_TRUE(queries().empty());
 }
