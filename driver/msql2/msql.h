@@ -105,6 +105,16 @@ void msqlFieldSeek(ResultHandle *res, int pos);
 void msqlDataSeek(ResultHandle *res, int pos);
 void msqlReleaseResult(ResultHandle *res);
 
+// ---- Results made by the caller --------------------------------------------
+
+// Results that come from no server (the driver's catalog answers), walked
+// and released like any other. Each call returns -1 (or null) when memory
+// runs out; the result stays releasable.
+ResultHandle *msqlNewResult();
+int msqlAddField(ResultHandle *res, const char *table, const char *name, int type, int length);
+// Copies `width` values (null for SQL NULL) as the result's last row.
+int msqlAddRow(ResultHandle *res, int width, const char *const *values);
+
 // ---- Configuration file (msql.conf) --------------------------------------
 
 #ifndef KELPO_MSQL1

@@ -6,3 +6,5 @@ SELECT id, name, price, qty FROM items ORDER BY id
 SELECT id FROM nosuch
 UPDATE items SET qty = 11 WHERE id = 1
 SELECT id, name, qty FROM items WHERE id = 1
+help
+help items

@@ -76,6 +76,18 @@ step('insert with parameters', sub {
     print "inserted ", $n + 0, "\n";
 });
 step('select', sub { select_all('columns: ') });
+step('catalog', sub {
+    for my $name ($dbh->tables(undef, undef, '%', 'TABLE')) {
+        # DBI wraps each name in the quote character SQLGetInfo gives
+        # (a space where identifiers are not quoted).
+        $name =~ s/^["` ]+|["` ]+$//g;
+        print "table: $name\n";
+    }
+    my $sth = $dbh->column_info(undef, undef, 'items', '%');
+    while (my $c = $sth->fetchrow_hashref) {
+        print 'column: ', row('ttii', @$c{qw(COLUMN_NAME TYPE_NAME DATA_TYPE NULLABLE)}), "\n";
+    }
+});
 step('by name', sub {
     $by_name = $dbh->prepare('SELECT id FROM items WHERE name = ?');
     $by_name->execute("O'Neil \\ back");

@@ -95,6 +95,19 @@ step('insert with parameters', function () use ($conn) {
     echo "inserted ", odbc_num_rows($ins), "\n";
 });
 step('select', fn() => select_all('columns: '));
+step('catalog', function () use ($conn) {
+    $tables = must(odbc_tables($conn, null, null, '%', 'TABLE'));
+    while ($t = odbc_fetch_array($tables)) {
+        echo 'table: ', $t['TABLE_NAME'], "\n";
+    }
+    odbc_free_result($tables);
+    $columns = must(odbc_columns($conn, null, null, 'items', '%'));
+    while ($c = odbc_fetch_array($columns)) {
+        echo 'column: ', row('ttii', [$c['COLUMN_NAME'], $c['TYPE_NAME'], $c['DATA_TYPE'],
+                                       $c['NULLABLE']]), "\n";
+    }
+    odbc_free_result($columns);
+});
 step('by name', function () use ($conn) {
     $by_name = must(@odbc_prepare($conn, 'SELECT id FROM items WHERE name = ?'));
     must(@odbc_execute($by_name, ["O'Neil \\ back"]));

@@ -55,6 +55,13 @@ def select_all(title):
         print(row(r))
 
 
+def catalog():
+    for r in cur.tables(tableType="TABLE").fetchall():
+        print("table: " + r[2])
+    for r in cur.columns(table="items").fetchall():
+        print("column: %s" % row([r[3], r[5], r[4], r[10]]))
+
+
 def by_id(n):
     cur.execute(BY_ID, n)  # the same text again: pyodbc executes without preparing
     print("by id %d: %s" % (n, row(cur.fetchone())))
@@ -89,6 +96,7 @@ step("insert", lambda: insert("INSERT INTO items VALUES (2, NULL, 2.25, NULL)"))
 step("insert with parameters",
      lambda: insert("INSERT INTO items VALUES (?, ?, ?, ?)", 3, "O'Neil \\ back", -0.5, 7))
 step("select", lambda: select_all("columns: "))
+step("catalog", catalog)
 step("by name", by_name)
 step("update", update)
 step("by id", lambda: by_id(3))
