@@ -51,6 +51,7 @@ constexpr InfoAnswer kAnswers[] = {
     TEXT(SQL_PROCEDURE_TERM, ""),
     TEXT(SQL_TABLE_TERM, "table"),
     TEXT(SQL_MAX_ROW_SIZE_INCLUDES_LONG, "N"),
+    TEXT(SQL_COLUMN_ALIAS, "Y"),
     TEXT(SQL_CATALOG_NAME, "N"),  // asked by ODBC 3 clients too
     // pyodbc asks on connecting. SQLDescribeParam only guesses (the server
     // describes no parameters), so nobody should size parameters by it.
@@ -80,6 +81,8 @@ constexpr InfoAnswer kAnswers[] = {
     SMALL(SQL_MAX_COLUMNS_IN_TABLE, kNoLimit),
     SMALL(SQL_MAX_TABLES_IN_SELECT, kNoLimit),
     SMALL(SQL_NON_NULLABLE_COLUMNS, SQL_NNC_NON_NULL),
+    // Names match in any case and keep the case they were created with.
+    SMALL(SQL_IDENTIFIER_CASE, SQL_IC_MIXED),
     SMALL(SQL_FILE_USAGE, SQL_FILE_NOT_SUPPORTED),
     SMALL(SQL_QUALIFIER_LOCATION, kNoOptions),
 

@@ -27,6 +27,7 @@ TEST_F(CoreTest, GetInfoNumbers) {
       {SQL_ODBC_SQL_CONFORMANCE, 2, SQL_OSC_MINIMUM},
       {SQL_ODBC_API_CONFORMANCE, 2, SQL_OAC_NONE},
       {SQL_NON_NULLABLE_COLUMNS, 2, SQL_NNC_NON_NULL},
+      {SQL_IDENTIFIER_CASE, 2, SQL_IC_MIXED},  // Qt adapts names by it
       {SQL_FETCH_DIRECTION, 4, SQL_FD_FETCH_NEXT},
       {SQL_SCROLL_OPTIONS, 4, SQL_SO_FORWARD_ONLY},
       {SQL_SCROLL_CONCURRENCY, 4, SQL_SCCO_READ_ONLY},
@@ -81,6 +82,7 @@ TEST_F(CoreTest, GetInfoTexts) {
       {SQL_NEED_LONG_DATA_LEN, "N"},
       {SQL_MAX_ROW_SIZE_INCLUDES_LONG, "N"},
       {SQL_CATALOG_NAME, "N"},
+      {SQL_COLUMN_ALIAS, "Y"},
       {SQL_DESCRIBE_PARAMETER, "N"},  // pyodbc asks on connecting
   };
   for (const auto &[type, expected] : cases) {

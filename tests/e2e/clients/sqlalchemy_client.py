@@ -48,6 +48,10 @@ def dbapi_connection(connection):
 with engine.connect() as connection:
     first = dbapi_connection(connection)
     print("connected: %s dialect, pool of %d" % (engine.dialect.name, engine.pool.size()))
+    # What a dialect asks about names, through the driver manager's wide calls.
+    for name in ("SQL_IDENTIFIER_QUOTE_CHAR", "SQL_SEARCH_PATTERN_ESCAPE", "SQL_TABLE_TERM",
+                 "SQL_SCHEMA_TERM", "SQL_IDENTIFIER_CASE", "SQL_MAX_STATEMENT_LEN"):
+        print("%s: %r" % (name, first.getinfo(getattr(pyodbc, name))))
     connection.execute(text(CREATE))
     for values in ROWS:
         result = connection.execute(text("INSERT INTO typed VALUES (:id, :name, :amount)"),
