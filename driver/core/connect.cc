@@ -85,6 +85,11 @@ SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValue
   // The client library keeps the greeting of its last login only.
   const char *version = msqlServerVersionText();
   std::snprintf(dbc->serverVersion, sizeof dbc->serverVersion, "%s", version ? version : "");
+  // "<host> via TCP/IP", with the library's default host when none was given.
+  std::string_view host = msqlHostText() ? msqlHostText() : "";
+  host = host.substr(0, host.find(" via "));
+  std::snprintf(dbc->serverName, sizeof dbc->serverName, "%.*s", static_cast<int>(host.size()),
+                host.data());
   dbc->connected = 1;
   dbc->statementCount = 0;
   return succeed(texts.function);

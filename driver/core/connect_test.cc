@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_test_support.h"
@@ -322,18 +323,28 @@ TEST_F(ConnectTest, NegativeLengths) {
   EXPECT_EQ(dbcError().state, "08001");
 }
 
+// The server's version and name (the host as given) come from this connection.
 TEST_F(ConnectTest, ServerVersionComesFromThisConnection) {
+  const std::pair<SQLUSMALLINT, std::string> cases[] = {
+      {SQL_DBMS_VER, "2.0.1-kelpo"},
+      {SQL_SERVER_NAME, "127.0.0.1"},
+  };
   serve({acceptingScript()});
   char version[64] = "";
   SQLSMALLINT length = 0;
-  EXPECT_EQ(SQLGetInfo(hdbc_, SQL_DBMS_VER, version, sizeof version, &length), SQL_ERROR);
-  EXPECT_EQ(dbcError().state, "08003");
+  for (const auto &[type, expected] : cases) {
+    EXPECT_EQ(SQLGetInfo(hdbc_, type, version, sizeof version, &length), SQL_ERROR);
+    EXPECT_EQ(dbcError().state, "08003");
+  }
 
   ASSERT_EQ(SQLConnect(hdbc_, text("joe.test@127.0.0.1"), SQL_NTS, nullptr, 0, nullptr, 0),
             SQL_SUCCESS);
-  EXPECT_EQ(SQLGetInfo(hdbc_, SQL_DBMS_VER, version, sizeof version, &length), SQL_SUCCESS);
-  EXPECT_STREQ(version, "2.0.1-kelpo");
-  EXPECT_EQ(length, 11);
+  for (const auto &[type, expected] : cases) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(SQLGetInfo(hdbc_, type, version, sizeof version, &length), SQL_SUCCESS);
+    EXPECT_EQ(std::string(version), expected);
+    EXPECT_EQ(length, static_cast<SQLSMALLINT>(expected.size()));
+  }
   EXPECT_EQ(SQLDisconnect(hdbc_), SQL_SUCCESS);
 }
 

@@ -18,10 +18,6 @@ namespace kelpo::driver {
 
 namespace {
 
-// A query travels as "3:<text>\n" in one packet, so its text must leave
-// room for those three characters.
-constexpr size_t kMaxQueryText =
-    std::min<size_t>(kQueryBufferSize - 1, msql::wire::kMaxPayload - 3);
 constexpr auto kQueryTooLong =
     textWithNumber<kMaxQueryText>("[SQLExecute] query too long (more than ", " characters)");
 

@@ -70,15 +70,16 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC hdbc, SQLUSMALLINT 
     case InfoKind::Integer:
       return answerNumber<SQLUINTEGER>(answer->name, answer->number, rgbInfoValue, pcbInfoValue);
     case InfoKind::Text:
-    case InfoKind::ServerVersion: break;
+    case InfoKind::ServerVersion:
+    case InfoKind::ServerName: break;
   }
 
   if (rgbInfoValue != nullptr && cbInfoValueMax < 0)
     return failWith(dbc, kFunction, "S1090", "[SQLGetInfo] invalid buffer length");
   const char *text = answer->text;
-  if (answer->kind == InfoKind::ServerVersion) {
+  if (answer->kind != InfoKind::Text) {
     if (dbc->connected != 1) return failWith(dbc, kFunction, "08003", "[SQLGetInfo] not connected");
-    text = dbc->serverVersion;
+    text = answer->kind == InfoKind::ServerVersion ? dbc->serverVersion : dbc->serverName;
   }
   return answerText(dbc, answer->name, text, rgbInfoValue, cbInfoValueMax, pcbInfoValue);
 }

@@ -31,6 +31,7 @@ constexpr InfoAnswer kAnswers[] = {
     TEXT(SQL_DRIVER_ODBC_VER, "02.00"),
     TEXT(SQL_DBMS_NAME, "mSQL"),
     {SQL_DBMS_VER, "SQL_DBMS_VER", InfoKind::ServerVersion, nullptr, 0},
+    {SQL_SERVER_NAME, "SQL_SERVER_NAME", InfoKind::ServerName, nullptr, 0},  // asked by RODBC
     TEXT(SQL_IDENTIFIER_QUOTE_CHAR, " "),  // a blank: identifiers cannot be quoted
     TEXT(SQL_DATA_SOURCE_READ_ONLY, "N"),
     TEXT(SQL_ACCESSIBLE_TABLES, "N"),
@@ -49,7 +50,12 @@ constexpr InfoAnswer kAnswers[] = {
     TEXT(SQL_QUALIFIER_NAME_SEPARATOR, ""),
     TEXT(SQL_PROCEDURE_TERM, ""),
     TEXT(SQL_TABLE_TERM, "table"),
+    TEXT(SQL_MAX_ROW_SIZE_INCLUDES_LONG, "N"),
+    TEXT(SQL_COLUMN_ALIAS, "Y"),
     TEXT(SQL_CATALOG_NAME, "N"),  // asked by ODBC 3 clients too
+    // pyodbc asks on connecting. SQLDescribeParam only guesses (the server
+    // describes no parameters), so nobody should size parameters by it.
+    TEXT(SQL_DESCRIBE_PARAMETER, "N"),
 
     SMALL(SQL_ACTIVE_CONNECTIONS, kNoLimit),
     SMALL(SQL_ACTIVE_STATEMENTS, kNoLimit),
@@ -66,10 +72,25 @@ constexpr InfoAnswer kAnswers[] = {
     SMALL(SQL_MAX_OWNER_NAME_LEN, kNoLimit),
     SMALL(SQL_MAX_QUALIFIER_NAME_LEN, kNoLimit),
     SMALL(SQL_MAX_PROCEDURE_NAME_LEN, kNoLimit),
+    SMALL(SQL_MAX_IDENTIFIER_LEN, kNoLimit),
+    // Columns beyond these cannot be bound or read.
+    SMALL(SQL_MAX_COLUMNS_IN_SELECT, kMaxColumns),
+    SMALL(SQL_MAX_COLUMNS_IN_GROUP_BY, kNoLimit),
+    SMALL(SQL_MAX_COLUMNS_IN_ORDER_BY, kNoLimit),
+    SMALL(SQL_MAX_COLUMNS_IN_INDEX, kNoLimit),
+    SMALL(SQL_MAX_COLUMNS_IN_TABLE, kNoLimit),
+    SMALL(SQL_MAX_TABLES_IN_SELECT, kNoLimit),
     SMALL(SQL_NON_NULLABLE_COLUMNS, SQL_NNC_NON_NULL),
+    // Names match in any case and keep the case they were created with.
+    SMALL(SQL_IDENTIFIER_CASE, SQL_IC_MIXED),
     SMALL(SQL_FILE_USAGE, SQL_FILE_NOT_SUPPORTED),
     SMALL(SQL_QUALIFIER_LOCATION, kNoOptions),
 
+    INTEGER(SQL_MAX_STATEMENT_LEN, kMaxQueryText),  // after parameters are put in
+    INTEGER(SQL_MAX_CHAR_LITERAL_LEN, kNoLimit),    // only the statement's own limit
+    INTEGER(SQL_MAX_BINARY_LITERAL_LEN, kNoLimit),
+    INTEGER(SQL_MAX_INDEX_SIZE, kNoLimit),
+    INTEGER(SQL_MAX_ROW_SIZE, kNoLimit),
     INTEGER(SQL_FETCH_DIRECTION, SQL_FD_FETCH_NEXT),
     INTEGER(SQL_SCROLL_OPTIONS, SQL_SO_FORWARD_ONLY),
     INTEGER(SQL_SCROLL_CONCURRENCY, SQL_SCCO_READ_ONLY),

@@ -11,6 +11,7 @@ enum class InfoKind {
   Small,          // SQLUSMALLINT
   Integer,        // SQLUINTEGER (bit masks and counts)
   ServerVersion,  // text from the server greeting; needs a connection
+  ServerName,     // the host connected to; needs a connection
 };
 
 struct InfoAnswer {

@@ -27,12 +27,24 @@ TEST_F(CoreTest, GetInfoNumbers) {
       {SQL_ODBC_SQL_CONFORMANCE, 2, SQL_OSC_MINIMUM},
       {SQL_ODBC_API_CONFORMANCE, 2, SQL_OAC_NONE},
       {SQL_NON_NULLABLE_COLUMNS, 2, SQL_NNC_NON_NULL},
+      {SQL_IDENTIFIER_CASE, 2, SQL_IC_MIXED},  // Qt adapts names by it
       {SQL_FETCH_DIRECTION, 4, SQL_FD_FETCH_NEXT},
       {SQL_SCROLL_OPTIONS, 4, SQL_SO_FORWARD_ONLY},
       {SQL_SCROLL_CONCURRENCY, 4, SQL_SCCO_READ_ONLY},
       {SQL_GETDATA_EXTENSIONS, 4, SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND},
       {SQL_TXN_ISOLATION_OPTION, 4, 0},
       {SQL_STRING_FUNCTIONS, 4, 0},
+      // Lengths: 0 where the server sets no limit the driver knows.
+      {SQL_MAX_IDENTIFIER_LEN, 2, 0},
+      {SQL_MAX_OWNER_NAME_LEN, 2, 0},
+      {SQL_MAX_QUALIFIER_NAME_LEN, 2, 0},
+      {SQL_MAX_USER_NAME_LEN, 2, 31},
+      {SQL_MAX_COLUMNS_IN_SELECT, 2, 64},  // the columns a statement can bind
+      {SQL_MAX_COLUMNS_IN_TABLE, 2, 0},
+      {SQL_MAX_TABLES_IN_SELECT, 2, 0},
+      {SQL_MAX_STATEMENT_LEN, 4, 32765},  // "3:" text "\n" in one 32768-byte packet
+      {SQL_MAX_CHAR_LITERAL_LEN, 4, 0},
+      {SQL_MAX_ROW_SIZE, 4, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
@@ -64,6 +76,14 @@ TEST_F(CoreTest, GetInfoTexts) {
       {SQL_IDENTIFIER_QUOTE_CHAR, " "},
       {SQL_DATA_SOURCE_READ_ONLY, "N"},
       {SQL_SEARCH_PATTERN_ESCAPE, ""},
+      {SQL_OWNER_TERM, ""},  // no owners and no qualifiers
+      {SQL_QUALIFIER_TERM, ""},
+      {SQL_TABLE_TERM, "table"},
+      {SQL_NEED_LONG_DATA_LEN, "N"},
+      {SQL_MAX_ROW_SIZE_INCLUDES_LONG, "N"},
+      {SQL_CATALOG_NAME, "N"},
+      {SQL_COLUMN_ALIAS, "Y"},
+      {SQL_DESCRIBE_PARAMETER, "N"},  // pyodbc asks on connecting
   };
   for (const auto &[type, expected] : cases) {
     SCOPED_TRACE(type);

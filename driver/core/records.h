@@ -11,20 +11,28 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "msql.h"
+#include "msql_wire.h"
 
 namespace kelpo::driver {
 
 constexpr int kQueryBufferSize = 65536;
+// A query travels as "3:<text>\n" in one packet, so its text must leave
+// room for those three characters.
+constexpr size_t kMaxQueryText =
+    std::min<size_t>(kQueryBufferSize - 1, msql::wire::kMaxPayload - 3);
 constexpr int kMaxParams = 16;
 constexpr int kMaxColumns = 64;
 constexpr int kSqlStateSize = 6;      // five characters and a NUL
 constexpr int kCursorNameSize = 32;   // 31 characters and a NUL
 constexpr int kDetailTextSize = 256;  // copy of the client library's error text
 constexpr int kServerVersionSize = 80;
+constexpr int kServerNameSize = 256;  // a host name of 253 characters and a NUL
 
 struct STMT;
 
@@ -44,6 +52,7 @@ struct DBC {
   int32_t msqlSocket;  // -1 while no server connection is open
   char msqlErrorText[kDetailTextSize];
   char serverVersion[kServerVersionSize];  // greeting of this connection's server
+  char serverName[kServerNameSize];        // the host this connection went to
   // Statements allocated on this connection and not yet dropped. Applications
   // (through the driver manager) may disconnect with statements still
   // allocated; SQLFreeConnect releases them.

@@ -81,6 +81,18 @@ CLIENTS = {
                 # PHP opens its extensions with RTLD_DEEPBIND, which the
                 # preloaded sanitizer run-time refuses.
                 no_sanitizer="php loads extensions with RTLD_DEEPBIND"),
+    # Written with parameters and read back by pandas and by SQLAlchemy's
+    # pooled engine, both over pyodbc.
+    "pandas": dict(argv=["/usr/bin/python3", "{clients}/pandas_client.py",
+                         "DSN={dsn_nouser};UID={user}"],
+                   manager="unixodbc", trace=DRIVER_CONNECT_TRACE,
+                   probe=["/usr/bin/python3", "-c", "import pyodbc, pandas"]),
+    "sqlalchemy": dict(argv=["/usr/bin/python3", "{clients}/sqlalchemy_client.py",
+                             "DSN={dsn_nouser};UID={user}"],
+                       manager="unixodbc", trace=DRIVER_CONNECT_TRACE,
+                       probe=["/usr/bin/python3", "-c",
+                              "import pyodbc, sqlalchemy; "
+                              "assert sqlalchemy.__version__.startswith('1.4')"]),
     "iodbctest": dict(argv=["iodbctest", "DSN={dsn_nouser};UID={user}"],
                       stdin="iodbctest.sql", manager="iodbc", trace=DRIVER_CONNECT_TRACE),
     # Our own programs. Parameters bound both ways through either manager:
