@@ -44,7 +44,8 @@ constexpr InfoAnswer kAnswers[] = {
     TEXT(SQL_ROW_UPDATES, "N"),
     TEXT(SQL_NEED_LONG_DATA_LEN, "N"),
     TEXT(SQL_LIKE_ESCAPE_CLAUSE, "N"),
-    TEXT(SQL_SEARCH_PATTERN_ESCAPE, ""),
+    // The catalog calls take a backslash as their patterns' escape.
+    TEXT(SQL_SEARCH_PATTERN_ESCAPE, "\\"),
     TEXT(SQL_OWNER_TERM, ""),
     TEXT(SQL_QUALIFIER_TERM, ""),
     TEXT(SQL_QUALIFIER_NAME_SEPARATOR, ""),

@@ -75,7 +75,7 @@ TEST_F(CoreTest, GetInfoTexts) {
       {SQL_DBMS_NAME, "mSQL"},
       {SQL_IDENTIFIER_QUOTE_CHAR, " "},
       {SQL_DATA_SOURCE_READ_ONLY, "N"},
-      {SQL_SEARCH_PATTERN_ESCAPE, ""},
+      {SQL_SEARCH_PATTERN_ESCAPE, "\\"},
       {SQL_OWNER_TERM, ""},  // no owners and no qualifiers
       {SQL_QUALIFIER_TERM, ""},
       {SQL_TABLE_TERM, "table"},
