@@ -93,6 +93,18 @@ CLIENTS = {
                        probe=["/usr/bin/python3", "-c",
                               "import pyodbc, sqlalchemy; "
                               "assert sqlalchemy.__version__.startswith('1.4')"]),
+    # Typed rows, the catalog, rollback and a syntax error through Qt's
+    # QODBC, R's RODBC and Ruby's ruby-odbc.
+    "qodbc": dict(argv=["/usr/bin/python3", "{clients}/qodbc_client.py", "{dsn_nouser}", "{user}"],
+                  manager="unixodbc", trace=DRIVER_CONNECT_TRACE,
+                  probe=["/usr/bin/python3", "-c", "from PyQt5.QtSql import QSqlDatabase; "
+                         "assert 'QODBC' in QSqlDatabase.drivers()"]),
+    "rodbc": dict(argv=["/usr/bin/Rscript", "{clients}/rodbc_client.R", "{dsn_nouser}", "{user}"],
+                  manager="unixodbc", trace=DRIVER_CONNECT_TRACE,
+                  probe=["/usr/bin/Rscript", "-e", "library(RODBC)"]),
+    "ruby": dict(argv=["/usr/bin/ruby", "{clients}/ruby_client.rb", "{dsn}", "{user}"],
+                 manager="unixodbc", trace=CONNECT_TRACE,
+                 probe=["/usr/bin/ruby", "-rodbc", "-e", "exit 0"]),
     "iodbctest": dict(argv=["iodbctest", "DSN={dsn_nouser};UID={user}"],
                       stdin="iodbctest.sql", manager="iodbc", trace=DRIVER_CONNECT_TRACE),
     # Our own programs. Parameters bound both ways through either manager:
