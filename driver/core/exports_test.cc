@@ -70,6 +70,10 @@ const std::set<std::string> kEntryPoints = {
     "SQLSetPos",
     "SQLSetScrollOptions",
     "SQLTablePrivileges",
+    // ODBC 3 statement attributes on the statement options, for unixODBC's
+    // wide calls.
+    "SQLSetStmtAttr",
+    "SQLGetStmtAttr",
 };
 
 // Exported besides the entry points.

@@ -50,6 +50,16 @@ SQLULEN defaultIsolation() {
 
 bool isStatementOption(SQLUSMALLINT option) { return option <= SQL_ROW_NUMBER; }
 
+OptionAnswer scrollableAnswer(SQLULEN value) {
+  return onlyValue(value, SQL_NONSCROLLABLE, {SQL_SCROLLABLE});
+}
+
+int statementOptionOfAttribute(SQLINTEGER attribute) {
+  if (attribute == SQL_ATTR_ROW_ARRAY_SIZE) return SQL_ROWSET_SIZE;
+  if (attribute >= 0 && attribute <= SQL_ROW_NUMBER) return attribute;
+  return kNoStatementOption;
+}
+
 OptionAnswer connectOptionAnswer(SQLUSMALLINT option, SQLULEN value) {
   if (isStatementOption(option)) return statementOptionAnswer(option, value);
   switch (option) {

@@ -32,4 +32,15 @@ bool isStatementOption(SQLUSMALLINT option);
 OptionAnswer connectOptionAnswer(SQLUSMALLINT option, SQLULEN value);
 OptionAnswer statementOptionAnswer(SQLUSMALLINT option, SQLULEN value);
 
+// The statement option that an attribute of SQLSetStmtAttr/SQLGetStmtAttr
+// stands for, or kNoStatementOption. The attributes that have statement
+// options keep their numbers; the row array is the rowset.
+constexpr int kNoStatementOption = -1;
+int statementOptionOfAttribute(SQLINTEGER attribute);
+
+// SQL_ATTR_CURSOR_SCROLLABLE, which has no statement option: the cursor
+// only goes forward. Applications that read it (Qt's QODBC) then fetch
+// forward only rather than ask for the first row again.
+OptionAnswer scrollableAnswer(SQLULEN value);
+
 }  // namespace kelpo::driver

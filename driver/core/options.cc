@@ -1,6 +1,12 @@
 // SQLSetConnectOption, SQLGetConnectOption, SQLSetStmtOption and
-// SQLGetStmtOption. option_rules.cc decides; this file checks the handles,
-// stores what is kept and reports the outcome.
+// SQLGetStmtOption, and SQLSetStmtAttr and SQLGetStmtAttr on the statement
+// options. option_rules.cc decides; this file checks the handles, stores
+// what is kept and reports the outcome.
+//
+// The two attribute calls are here for unixODBC: its wide SQLSetStmtAttrW
+// (Qt's QODBC sets the cursor type with it) answers IM001 for a driver
+// without SQLSetStmtAttr rather than turning to SQLSetStmtOption. They
+// make no ODBC 3 driver of this one; that takes SQLAllocHandle.
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +40,8 @@ constexpr OptionTexts kSetConnectTexts = KELPO_OPTION_TEXTS("SQLSetConnectOption
 constexpr OptionTexts kGetConnectTexts = KELPO_OPTION_TEXTS("SQLGetConnectOption");
 constexpr OptionTexts kSetStmtTexts = KELPO_OPTION_TEXTS("SQLSetStmtOption");
 constexpr OptionTexts kGetStmtTexts = KELPO_OPTION_TEXTS("SQLGetStmtOption");
+constexpr OptionTexts kSetAttrTexts = KELPO_OPTION_TEXTS("SQLSetStmtAttr");
+constexpr OptionTexts kGetAttrTexts = KELPO_OPTION_TEXTS("SQLGetStmtAttr");
 #undef KELPO_OPTION_TEXTS
 
 // Reports a verdict other than Accept; Substitute is the only success.
@@ -53,23 +61,22 @@ SQLRETURN reportVerdict(Handle *handle, const OptionTexts &texts, OptionVerdict 
 }
 
 // The handle and option lines of every option call; the value line follows
-// at `indent`.
-int traceArguments(const char *function, const char *handleName, const void *handle,
-                   SQLUSMALLINT option) {
+// at `indent`. An attribute call's option is the attribute asked for.
+int traceArguments(const char *function, const char *handleName, const void *handle, long option) {
   const int indent = static_cast<int>(std::strlen(function)) + 3;
   TracePrintf(kTraceArg, "[%s] %-7s = $%08lX", function, handleName, tracePointer(handle));
-  TracePrintf(kTraceArg, "%*sfOption = %5d", indent, "", option);
+  TracePrintf(kTraceArg, "%*sfOption = %5ld", indent, "", option);
   return indent;
 }
 
 void traceSetArguments(const char *function, const char *handleName, const void *handle,
-                       SQLUSMALLINT option, SQLULEN vParam) {
+                       long option, SQLULEN vParam) {
   int indent = traceArguments(function, handleName, handle, option);
   TracePrintf(kTraceArg, "%*svParam  = %lu", indent, "", static_cast<unsigned long>(vParam));
 }
 
 void traceGetArguments(const char *function, const char *handleName, const void *handle,
-                       SQLUSMALLINT option, const void *pvParam) {
+                       long option, const void *pvParam) {
   int indent = traceArguments(function, handleName, handle, option);
   TracePrintf(kTraceArg, "%*spvParam = $%08lX", indent, "", tracePointer(pvParam));
 }
@@ -77,7 +84,7 @@ void traceGetArguments(const char *function, const char *handleName, const void 
 // Option values go out as 32-bit numbers except those that the 64-bit
 // interface widened.
 template <typename Handle>
-SQLRETURN answerValue(Handle *handle, const OptionTexts &texts, SQLUSMALLINT option, SQLULEN value,
+SQLRETURN answerValue(Handle *handle, const OptionTexts &texts, long option, SQLULEN value,
                       bool wide, SQLPOINTER pvParam) {
   if (pvParam == nullptr) return failWith(handle, texts.function, "S1009", texts.nullValue);
   if (wide) {
@@ -86,9 +93,53 @@ SQLRETURN answerValue(Handle *handle, const OptionTexts &texts, SQLUSMALLINT opt
     const auto narrow = static_cast<SQLUINTEGER>(value);
     std::memcpy(pvParam, &narrow, sizeof narrow);
   }
-  TracePrintf(kTraceValue, "[%s] option %d = %lu", texts.function, option,
+  TracePrintf(kTraceValue, "[%s] option %ld = %lu", texts.function, option,
               static_cast<unsigned long>(value));
   return succeed(texts.function);
+}
+
+// SQLGetStmtOption writes most values as 32-bit numbers; SQLGetStmtAttr
+// writes every value as wide as SQLULEN, as ODBC 3 applications read them,
+// unless the caller's buffer length says it holds a 32-bit integer.
+enum class OptionWidth { AsOption, Narrow, Wide };
+
+OptionWidth attributeWidth(SQLINTEGER bufferLength) {
+  return bufferLength == SQL_IS_INTEGER || bufferLength == SQL_IS_UINTEGER ? OptionWidth::Narrow
+                                                                           : OptionWidth::Wide;
+}
+
+SQLRETURN setStatementOption(STMT *stmt, const OptionTexts &texts, SQLUSMALLINT option,
+                             SQLULEN value) {
+  OptionAnswer answer = statementOptionAnswer(option, value);
+  if (answer.verdict == OptionVerdict::Accept && option == SQL_MAX_ROWS)
+    stmt->maxRows = answer.value;
+  return reportVerdict(stmt, texts, answer.verdict);
+}
+
+SQLRETURN getStatementOption(STMT *stmt, const OptionTexts &texts, SQLUSMALLINT option,
+                             OptionWidth width, SQLPOINTER pvParam) {
+  SQLULEN value = 0;
+  bool wide = false;
+  switch (option) {
+    case SQL_QUERY_TIMEOUT: value = 0; break;
+    case SQL_MAX_ROWS: value = stmt->maxRows, wide = true; break;
+    case SQL_NOSCAN: value = SQL_NOSCAN_ON; break;
+    case SQL_MAX_LENGTH: value = 0, wide = true; break;
+    case SQL_ASYNC_ENABLE: value = SQL_ASYNC_ENABLE_OFF; break;
+    case SQL_BIND_TYPE: value = SQL_BIND_BY_COLUMN; break;
+    case SQL_CURSOR_TYPE: value = SQL_CURSOR_FORWARD_ONLY; break;
+    case SQL_CONCURRENCY: value = SQL_CONCUR_READ_ONLY; break;
+    case SQL_KEYSET_SIZE: value = 0, wide = true; break;
+    case SQL_ROWSET_SIZE: value = 1, wide = true; break;
+    case SQL_RETRIEVE_DATA: value = SQL_RD_ON; break;
+    case SQL_USE_BOOKMARKS: value = SQL_UB_OFF; break;
+    case SQL_ROW_NUMBER: value = stmt->currentRow != nullptr ? stmt->rowsFetched : 0; break;
+    case SQL_SIMULATE_CURSOR:
+    case SQL_GET_BOOKMARK: return reportVerdict(stmt, texts, OptionVerdict::NotCapable);
+    default: return reportVerdict(stmt, texts, OptionVerdict::OutOfRange);
+  }
+  if (width != OptionWidth::AsOption) wide = width == OptionWidth::Wide;
+  return answerValue(stmt, texts, option, value, wide, pvParam);
 }
 
 }  // namespace
@@ -151,11 +202,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUS
   traceSetArguments(texts.function, "lpstmt", hstmt, fOption, vParam);
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle(texts.function, "NULL == lpstmt");
-
-  OptionAnswer answer = statementOptionAnswer(fOption, vParam);
-  if (answer.verdict == OptionVerdict::Accept && fOption == SQL_MAX_ROWS)
-    stmt->maxRows = answer.value;
-  return reportVerdict(stmt, texts, answer.verdict);
+  return setStatementOption(stmt, texts, fOption, vParam);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
@@ -164,28 +211,44 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT hstmt, SQLUS
   traceGetArguments(texts.function, "lpstmt", hstmt, fOption, pvParam);
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle(texts.function, "NULL == lpstmt");
+  return getStatementOption(stmt, texts, fOption, OptionWidth::AsOption, pvParam);
+}
 
-  SQLULEN value = 0;
-  bool wide = false;
-  switch (fOption) {
-    case SQL_QUERY_TIMEOUT: value = 0; break;
-    case SQL_MAX_ROWS: value = stmt->maxRows, wide = true; break;
-    case SQL_NOSCAN: value = SQL_NOSCAN_ON; break;
-    case SQL_MAX_LENGTH: value = 0, wide = true; break;
-    case SQL_ASYNC_ENABLE: value = SQL_ASYNC_ENABLE_OFF; break;
-    case SQL_BIND_TYPE: value = SQL_BIND_BY_COLUMN; break;
-    case SQL_CURSOR_TYPE: value = SQL_CURSOR_FORWARD_ONLY; break;
-    case SQL_CONCURRENCY: value = SQL_CONCUR_READ_ONLY; break;
-    case SQL_KEYSET_SIZE: value = 0, wide = true; break;
-    case SQL_ROWSET_SIZE: value = 1, wide = true; break;
-    case SQL_RETRIEVE_DATA: value = SQL_RD_ON; break;
-    case SQL_USE_BOOKMARKS: value = SQL_UB_OFF; break;
-    case SQL_ROW_NUMBER: value = stmt->currentRow != nullptr ? stmt->rowsFetched : 0; break;
-    case SQL_SIMULATE_CURSOR:
-    case SQL_GET_BOOKMARK: return reportVerdict(stmt, texts, OptionVerdict::NotCapable);
-    default: return reportVerdict(stmt, texts, OptionVerdict::OutOfRange);
-  }
-  return answerValue(stmt, texts, fOption, value, wide, pvParam);
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT hstmt, SQLINTEGER fAttribute,
+                                                         SQLPOINTER rgbValue, SQLINTEGER cbValue) {
+  (void)cbValue;  // every attribute kept is a number, passed in the pointer
+  const OptionTexts &texts = kSetAttrTexts;
+  const auto value = reinterpret_cast<SQLULEN>(rgbValue);
+  traceSetArguments(texts.function, "lpstmt", hstmt, fAttribute, value);
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr) return invalidHandle(texts.function, "NULL == lpstmt");
+  if (fAttribute == SQL_ATTR_CURSOR_SCROLLABLE)
+    return reportVerdict(stmt, texts, scrollableAnswer(value).verdict);
+  const int option = statementOptionOfAttribute(fAttribute);
+  if (option == kNoStatementOption) return reportVerdict(stmt, texts, OptionVerdict::OutOfRange);
+  return setStatementOption(stmt, texts, static_cast<SQLUSMALLINT>(option), value);
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT hstmt, SQLINTEGER fAttribute,
+                                                         SQLPOINTER rgbValue, SQLINTEGER cbValueMax,
+                                                         SQLINTEGER *pcbValue) {
+  const OptionTexts &texts = kGetAttrTexts;
+  traceGetArguments(texts.function, "lpstmt", hstmt, fAttribute, rgbValue);
+  auto *stmt = static_cast<STMT *>(hstmt);
+  if (stmt == nullptr) return invalidHandle(texts.function, "NULL == lpstmt");
+  const OptionWidth width = attributeWidth(cbValueMax);
+  SQLRETURN rc = SQL_ERROR;
+  const int option = statementOptionOfAttribute(fAttribute);
+  if (fAttribute == SQL_ATTR_CURSOR_SCROLLABLE)
+    rc = answerValue(stmt, texts, fAttribute, SQL_NONSCROLLABLE, width == OptionWidth::Wide,
+                     rgbValue);
+  else if (option == kNoStatementOption)
+    return reportVerdict(stmt, texts, OptionVerdict::OutOfRange);
+  else
+    rc = getStatementOption(stmt, texts, static_cast<SQLUSMALLINT>(option), width, rgbValue);
+  if (rc == SQL_SUCCESS && pcbValue != nullptr)
+    *pcbValue = width == OptionWidth::Wide ? sizeof(SQLULEN) : sizeof(SQLUINTEGER);
+  return rc;
 }
 
 }  // namespace kelpo::driver

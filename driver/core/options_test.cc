@@ -156,6 +156,77 @@ TEST_F(OptionsTest, StatementOptions) {
   EXPECT_EQ(SQLGetStmtOption(nullptr, SQL_MAX_ROWS, nullptr), SQL_INVALID_HANDLE);
 }
 
+// The ODBC 3 attribute calls, which unixODBC's wide calls need, answer as
+// the statement options do; values read back are as wide as SQLULEN.
+TEST_F(OptionsTest, StatementAttributes) {
+  const struct {
+    SQLINTEGER attribute;
+    SQLULEN value;
+    SQLRETURN rc;
+    const char *state;  // null for SQL_SUCCESS
+    SQLULEN readBack;   // for a refused attribute: ignored, reading is refused too
+  } cases[] = {
+      {SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_STATIC, kInfo, "01S02", SQL_CURSOR_FORWARD_ONLY},
+      {SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY, SQL_SUCCESS, nullptr,
+       SQL_CURSOR_FORWARD_ONLY},
+      {SQL_ATTR_CONCURRENCY, SQL_CONCUR_LOCK, kInfo, "01S02", SQL_CONCUR_READ_ONLY},
+      {SQL_ATTR_MAX_ROWS, 7, SQL_SUCCESS, nullptr, 7},
+      {SQL_ATTR_QUERY_TIMEOUT, 0, SQL_SUCCESS, nullptr, 0},
+      // The row array is the rowset: one row.
+      {SQL_ATTR_ROW_ARRAY_SIZE, 100, kInfo, "01S02", 1},
+      {SQL_ATTR_ROW_ARRAY_SIZE, 1, SQL_SUCCESS, nullptr, 1},
+      {SQL_ATTR_USE_BOOKMARKS, SQL_UB_ON, SQL_ERROR, "S1C00", SQL_UB_OFF},
+      // No statement option stands for these; the cursor only goes forward.
+      {SQL_ATTR_CURSOR_SCROLLABLE, SQL_SCROLLABLE, kInfo, "01S02", SQL_NONSCROLLABLE},
+      {SQL_ATTR_CURSOR_SCROLLABLE, SQL_NONSCROLLABLE, SQL_SUCCESS, nullptr, SQL_NONSCROLLABLE},
+      {SQL_ATTR_CURSOR_SENSITIVITY, SQL_INSENSITIVE, SQL_ERROR, "S1092", 0},
+      {SQL_ATTR_METADATA_ID, SQL_TRUE, SQL_ERROR, "S1092", 0},
+      {SQL_ATTR_APP_ROW_DESC, 0, SQL_ERROR, "S1092", 0},
+      {SQL_ATTR_ROW_STATUS_PTR, 0, SQL_ERROR, "S1092", 0},
+  };
+  SQLHSTMT stmt = allocStmt();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.attribute) + "=" + std::to_string(c.value));
+    EXPECT_EQ(SQLSetStmtAttr(stmt, c.attribute, reinterpret_cast<SQLPOINTER>(c.value), 0), c.rc);
+    if (c.state != nullptr) {
+      EXPECT_EQ(readError(nullptr, nullptr, stmt).state, c.state);
+    }
+    SQLULEN value = 0xAAAAAAAAAAAAAAAAu;
+    SQLINTEGER length = -1;
+    if (c.rc == SQL_ERROR && std::string(c.state) == "S1092") {
+      EXPECT_EQ(SQLGetStmtAttr(stmt, c.attribute, &value, sizeof value, &length), SQL_ERROR);
+      EXPECT_EQ(readError(nullptr, nullptr, stmt).state, "S1092");
+      continue;
+    }
+    ASSERT_EQ(SQLGetStmtAttr(stmt, c.attribute, &value, sizeof value, &length), SQL_SUCCESS);
+    EXPECT_EQ(value, c.readBack);
+    EXPECT_EQ(length, static_cast<SQLINTEGER>(sizeof(SQLULEN)));
+  }
+  // The same statement option, whichever call set it.
+  SQLULEN maxRows = 0;
+  ASSERT_EQ(SQLGetStmtOption(stmt, SQL_MAX_ROWS, &maxRows), SQL_SUCCESS);
+  EXPECT_EQ(maxRows, 7u);
+  EXPECT_EQ(SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE,
+                           reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), SQL_IS_UINTEGER),
+            kInfo);
+  EXPECT_EQ(readError(nullptr, nullptr, stmt).message,
+            "[mSQL 2.x][SQLSetStmtAttr] option value changed");
+  // A buffer said to hold a 32-bit integer gets 32 bits.
+  SQLULEN narrow = 0xAAAAAAAAAAAAAAAAu;
+  SQLINTEGER length = 0;
+  for (SQLINTEGER attribute : {SQL_ATTR_CURSOR_SCROLLABLE, SQL_ATTR_MAX_ROWS}) {
+    SCOPED_TRACE(attribute);
+    ASSERT_EQ(SQLGetStmtAttr(stmt, attribute, &narrow, SQL_IS_INTEGER, &length), SQL_SUCCESS);
+    EXPECT_EQ(narrow >> 32, 0xAAAAAAAAu);
+    EXPECT_EQ(length, static_cast<SQLINTEGER>(sizeof(SQLUINTEGER)));
+  }
+  EXPECT_EQ(narrow & 0xFFFFFFFFu, 7u);
+  EXPECT_EQ(SQLGetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, nullptr, 0, nullptr), SQL_ERROR);
+  EXPECT_EQ(readError(nullptr, nullptr, stmt).state, "S1009");
+  EXPECT_EQ(SQLSetStmtAttr(nullptr, SQL_ATTR_MAX_ROWS, nullptr, 0), SQL_INVALID_HANDLE);
+  EXPECT_EQ(SQLGetStmtAttr(nullptr, SQL_ATTR_MAX_ROWS, nullptr, 0, nullptr), SQL_INVALID_HANDLE);
+}
+
 TEST_F(OptionsTest, Trace) {
   SQLULEN value = 0;
   auto lines = traceLines(2, [&] {
