@@ -63,7 +63,7 @@ sub show_by_id {
 }
 
 step('create', sub {
-    $dbh->do('CREATE TABLE items (id INT NOT NULL, name CHAR(20), price REAL, qty INT)');
+    $dbh->do('CREATE TABLE items (id INT NOT NULL PRIMARY KEY, name CHAR(20), price REAL, qty INT)');
     print "created\n";
 });
 for my $sql ("INSERT INTO items VALUES (1, 'apple', 1.5, 10)",
@@ -86,6 +86,10 @@ step('catalog', sub {
     my $sth = $dbh->column_info(undef, undef, 'items', '%');
     while (my $c = $sth->fetchrow_hashref) {
         print 'column: ', row('ttii', @$c{qw(COLUMN_NAME TYPE_NAME DATA_TYPE NULLABLE)}), "\n";
+    }
+    $sth = $dbh->primary_key_info(undef, undef, 'items');
+    while (my $k = $sth->fetchrow_hashref) {
+        print 'primary key: ', row('ti', @$k{qw(COLUMN_NAME KEY_SEQ)}), "\n";
     }
 });
 step('by name', sub {

@@ -80,7 +80,7 @@ if ($conn === false) {
 echo "connected\n";
 step('autocommit off', fn() => must(odbc_autocommit($conn, false)));
 step('create', function () use ($conn) {
-    must(@odbc_exec($conn, 'CREATE TABLE items (id INT NOT NULL, name CHAR(20), price REAL, qty INT)'));
+    must(@odbc_exec($conn, 'CREATE TABLE items (id INT NOT NULL PRIMARY KEY, name CHAR(20), price REAL, qty INT)'));
     echo "created\n";
 });
 foreach (["INSERT INTO items VALUES (1, 'apple', 1.5, 10)",
@@ -107,6 +107,11 @@ step('catalog', function () use ($conn) {
                                        $c['NULLABLE']]), "\n";
     }
     odbc_free_result($columns);
+    $keys = must(odbc_primarykeys($conn, null, '', 'items'));
+    while ($k = odbc_fetch_array($keys)) {
+        echo 'primary key: ', row('ti', [$k['COLUMN_NAME'], $k['KEY_SEQ']]), "\n";
+    }
+    odbc_free_result($keys);
 });
 step('by name', function () use ($conn) {
     $by_name = must(@odbc_prepare($conn, 'SELECT id FROM items WHERE name = ?'));

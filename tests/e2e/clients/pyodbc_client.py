@@ -39,7 +39,7 @@ ALL = "SELECT id, name, price, qty FROM items ORDER BY id"
 
 
 def create():
-    cur.execute("CREATE TABLE items (id INT NOT NULL, name CHAR(20), price REAL, qty INT)")
+    cur.execute("CREATE TABLE items (id INT NOT NULL PRIMARY KEY, name CHAR(20), price REAL, qty INT)")
     print("created")
 
 
@@ -60,6 +60,8 @@ def catalog():
         print("table: " + r[2])
     for r in cur.columns(table="items").fetchall():
         print("column: %s" % row([r[3], r[5], r[4], r[10]]))
+    for r in cur.primaryKeys("items").fetchall():
+        print("primary key: %s" % row([r[3], r[4]]))
 
 
 def by_id(n):
