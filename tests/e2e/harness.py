@@ -114,6 +114,13 @@ CLIENTS = {
                          manager="iodbc", trace=CONNECT_TRACE,
                          probe=["/usr/bin/python3", "-c",
                                 "import ctypes; ctypes.CDLL('libiodbc.so.2')"]),
+    # The catalog calls, read like query results, through either manager:
+    "catalog_unixodbc": dict(argv=["{program}", "libodbc.so.2", "{dsn}"], expected="catalog",
+                             manager="unixodbc", trace=CONNECT_TRACE),
+    "catalog_iodbc": dict(argv=["{program}", "libiodbc.so.2", "{dsn}"], expected="catalog",
+                          manager="iodbc", trace=CONNECT_TRACE,
+                          probe=["/usr/bin/python3", "-c",
+                                 "import ctypes; ctypes.CDLL('libiodbc.so.2')"]),
     # The server dies while a result is on its way.
     "gone_away": dict(argv=["{program}", "{dsn}"], manager="unixodbc",
                       cut=dict(marker=b"cut_here", after=2048), trace=CONNECT_TRACE),

@@ -3,110 +3,21 @@
 // the command line: unixODBC passes SQLSetParam on to the driver, iODBC turns
 // it into SQLBindParameter. Values are bound once and changed between
 // executions. Prints a transcript for the harness to compare.
-#include <dlfcn.h>
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-namespace {
-
-// The manager's entry points, looked up by name.
-struct Manager {
-  decltype(&::SQLAllocEnv) AllocEnv;
-  decltype(&::SQLAllocConnect) AllocConnect;
-  decltype(&::SQLConnect) Connect;
-  decltype(&::SQLAllocStmt) AllocStmt;
-  decltype(&::SQLExecDirect) ExecDirect;
-  decltype(&::SQLPrepare) Prepare;
-  decltype(&::SQLSetParam) SetParam;
-  decltype(&::SQLBindParameter) BindParameter;
-  decltype(&::SQLExecute) Execute;
-  decltype(&::SQLRowCount) RowCount;
-  decltype(&::SQLBindCol) BindCol;
-  decltype(&::SQLFetch) Fetch;
-  decltype(&::SQLGetData) GetData;
-  decltype(&::SQLFreeStmt) FreeStmt;
-  decltype(&::SQLTransact) Transact;
-  decltype(&::SQLError) Error;
-  decltype(&::SQLDisconnect) Disconnect;
-  decltype(&::SQLFreeConnect) FreeConnect;
-  decltype(&::SQLFreeEnv) FreeEnv;
-};
-
-Manager dm;
-SQLHENV env = SQL_NULL_HENV;
-SQLHDBC dbc = SQL_NULL_HDBC;
-SQLHSTMT stmt = SQL_NULL_HSTMT;
-
-template <typename F>
-void lookUp(void *lib, F &fn, const char *name) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  if (!fn) {
-    std::fprintf(stderr, "%s has no %s\n", "driver manager", name);
-    std::exit(2);
-  }
-}
-
-// A failed call prints its diagnostics and ends the run.
-void check(const char *what, SQLRETURN rc) {
-  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) return;
-  std::printf("%s failed: %d\n", what, static_cast<int>(rc));
-  SQLCHAR state[6];
-  SQLCHAR message[512];
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  while (dm.Error(env, dbc, stmt, state, &native, message, sizeof message, &length) ==
-         SQL_SUCCESS) {
-    std::printf("  %s %s\n", state, message);
-  }
-  std::exit(1);
-}
-
-void run(const char *sql) {
-  check(sql, dm.ExecDirect(stmt, (SQLCHAR *)sql, SQL_NTS));
-  check("close", dm.FreeStmt(stmt, SQL_CLOSE));
-}
-
-}  // namespace
+#include "manager_calls.h"
 
 int main(int argc, char **argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s MANAGER_LIBRARY DSN\n", argv[0]);
     return 2;
   }
-  void *lib = dlopen(argv[1], RTLD_NOW);
-  if (!lib) {
-    std::fprintf(stderr, "%s\n", dlerror());
-    return 2;
-  }
-  lookUp(lib, dm.AllocEnv, "SQLAllocEnv");
-  lookUp(lib, dm.AllocConnect, "SQLAllocConnect");
-  lookUp(lib, dm.Connect, "SQLConnect");
-  lookUp(lib, dm.AllocStmt, "SQLAllocStmt");
-  lookUp(lib, dm.ExecDirect, "SQLExecDirect");
-  lookUp(lib, dm.Prepare, "SQLPrepare");
-  lookUp(lib, dm.SetParam, "SQLSetParam");
-  lookUp(lib, dm.BindParameter, "SQLBindParameter");
-  lookUp(lib, dm.Execute, "SQLExecute");
-  lookUp(lib, dm.RowCount, "SQLRowCount");
-  lookUp(lib, dm.BindCol, "SQLBindCol");
-  lookUp(lib, dm.Fetch, "SQLFetch");
-  lookUp(lib, dm.GetData, "SQLGetData");
-  lookUp(lib, dm.FreeStmt, "SQLFreeStmt");
-  lookUp(lib, dm.Transact, "SQLTransact");
-  lookUp(lib, dm.Error, "SQLError");
-  lookUp(lib, dm.Disconnect, "SQLDisconnect");
-  lookUp(lib, dm.FreeConnect, "SQLFreeConnect");
-  lookUp(lib, dm.FreeEnv, "SQLFreeEnv");
-
-  check("SQLAllocEnv", dm.AllocEnv(&env));
-  check("SQLAllocConnect", dm.AllocConnect(env, &dbc));
-  check("SQLConnect", dm.Connect(dbc, (SQLCHAR *)argv[2], SQL_NTS, nullptr, 0, nullptr, 0));
-  check("SQLAllocStmt", dm.AllocStmt(dbc, &stmt));
-  run("CREATE TABLE p (id INT, name CHAR(20), price REAL)");
+  kelpo::e2e::Session session;
+  kelpo::e2e::openSession(session, argv[1], argv[2]);
+  const kelpo::e2e::Manager &dm = session.dm;
+  const SQLHSTMT stmt = session.stmt;
+  auto check = [&session](const char *what, SQLRETURN rc) { kelpo::e2e::check(session, what, rc); };
+  kelpo::e2e::run(session, "CREATE TABLE p (id INT, name CHAR(20), price REAL)");
 
   // SQLSetParam: bound once, values changed between executions.
   SQLINTEGER id = 0;
@@ -132,7 +43,7 @@ int main(int argc, char **argv) {
     std::printf("inserted %d: %ld\n", r.id, static_cast<long>(count));
   }
   check("close", dm.FreeStmt(stmt, SQL_CLOSE));
-  check("commit", dm.Transact(env, dbc, SQL_COMMIT));
+  check("commit", dm.Transact(session.env, session.dbc, SQL_COMMIT));
 
   // SQLBindParameter, then rows read by SQLBindCol and SQLGetData.
   SQLINTEGER wanted = 0;
@@ -166,13 +77,7 @@ int main(int argc, char **argv) {
     check("close", dm.FreeStmt(stmt, SQL_CLOSE));
   }
 
-  check("drop", dm.FreeStmt(stmt, SQL_DROP));
-  stmt = SQL_NULL_HSTMT;
-  check("SQLDisconnect", dm.Disconnect(dbc));
-  check("SQLFreeConnect", dm.FreeConnect(dbc));
-  dbc = SQL_NULL_HDBC;
-  check("SQLFreeEnv", dm.FreeEnv(env));
-  env = SQL_NULL_HENV;
+  kelpo::e2e::closeSession(session);
   std::printf("done\n");
   return 0;
 }
