@@ -52,6 +52,20 @@ DRIVER_CONNECT_TRACE = [r"\[SQLDriverConnect\] DB   = '%s'" % DATABASE,
                         r"host = '127\.0\.0\.1'",
                         r"user = '%s'" % USER]
 
+
+def through_both_managers(name):
+    """A program of ours that opens the manager library it is given, run as
+    <name>_unixodbc and <name>_iodbc against expected/<name>.out."""
+    return {
+        name + "_unixodbc": dict(argv=["{program}", "libodbc.so.2", "{dsn}"], expected=name,
+                                 manager="unixodbc", trace=CONNECT_TRACE),
+        name + "_iodbc": dict(argv=["{program}", "libiodbc.so.2", "{dsn}"], expected=name,
+                              manager="iodbc", trace=CONNECT_TRACE,
+                              probe=["/usr/bin/python3", "-c",
+                                     "import ctypes; ctypes.CDLL('libiodbc.so.2')"]),
+    }
+
+
 # name -> how to run the client. argv may use {dsn}, {dsn_nouser}, {user},
 # {clients} and {program}; stdin names a file in clients/.
 CLIENTS = {
@@ -107,20 +121,10 @@ CLIENTS = {
                  probe=["/usr/bin/ruby", "-rodbc", "-e", "exit 0"]),
     "iodbctest": dict(argv=["iodbctest", "DSN={dsn_nouser};UID={user}"],
                       stdin="iodbctest.sql", manager="iodbc", trace=DRIVER_CONNECT_TRACE),
-    # Our own programs. Parameters bound both ways through either manager:
-    "params_unixodbc": dict(argv=["{program}", "libodbc.so.2", "{dsn}"], expected="params",
-                            manager="unixodbc", trace=CONNECT_TRACE),
-    "params_iodbc": dict(argv=["{program}", "libiodbc.so.2", "{dsn}"], expected="params",
-                         manager="iodbc", trace=CONNECT_TRACE,
-                         probe=["/usr/bin/python3", "-c",
-                                "import ctypes; ctypes.CDLL('libiodbc.so.2')"]),
-    # The catalog calls, read like query results, through either manager:
-    "catalog_unixodbc": dict(argv=["{program}", "libodbc.so.2", "{dsn}"], expected="catalog",
-                             manager="unixodbc", trace=CONNECT_TRACE),
-    "catalog_iodbc": dict(argv=["{program}", "libiodbc.so.2", "{dsn}"], expected="catalog",
-                          manager="iodbc", trace=CONNECT_TRACE,
-                          probe=["/usr/bin/python3", "-c",
-                                 "import ctypes; ctypes.CDLL('libiodbc.so.2')"]),
+    # Our own programs: parameters bound both ways, and the catalog calls
+    # read like query results, through either manager.
+    **through_both_managers("params"),
+    **through_both_managers("catalog"),
     # The server dies while a result is on its way.
     "gone_away": dict(argv=["{program}", "{dsn}"], manager="unixodbc",
                       cut=dict(marker=b"cut_here", after=2048), trace=CONNECT_TRACE),
