@@ -1,0 +1,52 @@
+#include "worker_support.h"
+
+#include <cstring>
+
+namespace kelpo {
+namespace javabridge {
+
+namespace {
+
+SQLHANDLE lookUp(JavaCall &call, Field field, HandleKind kind) {
+  return HandleTable::instance().find(call.intField(field), kind);
+}
+
+char kEmptyText[] = "";
+
+}  // namespace
+
+SQLHENV envHandle(JavaCall &call) { return lookUp(call, Field::henv, HandleKind::env); }
+SQLHDBC dbcHandle(JavaCall &call) { return lookUp(call, Field::hdbc, HandleKind::dbc); }
+SQLHSTMT stmtHandle(JavaCall &call) { return lookUp(call, Field::hstmt, HandleKind::stmt); }
+
+WholeText::WholeText(JavaCall &call, JavaString string)
+    : call_(call), text_(kEmptyText), owned_(false) {
+  if (string == nullptr) return;
+  text_ = call.allocCString(string);
+  owned_ = text_ != nullptr;
+}
+
+WholeText::~WholeText() {
+  if (owned_) call_.freeCString(text_);
+}
+
+JavaString reportedString(JavaCall &call, const char *buffer, size_t capacity, int64_t length) {
+  size_t limit = capacity == 0 ? 0 : capacity - 1;
+  size_t count = length < 0 ? strnlen(buffer, limit) : static_cast<size_t>(length);
+  if (count > limit) count = limit;
+  return call.makeString(buffer, count);
+}
+
+JavaString terminatedString(JavaCall &call, const char *buffer, size_t capacity) {
+  return reportedString(call, buffer, capacity, -1);
+}
+
+void publishParamRow(JavaCall &call) {
+  SQLULEN row = 0;
+  if (HandleTable::instance().paramRow(call.intField(Field::hstmt), &row)) {
+    call.setIntField(Field::paramRow, static_cast<int32_t>(row));
+  }
+}
+
+}  // namespace javabridge
+}  // namespace kelpo
