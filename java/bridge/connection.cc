@@ -18,8 +18,7 @@ constexpr SQLSMALLINT kMessageMax = 511;
 constexpr const char *kStateOpen = " [";
 constexpr const char *kStateClose = "]";
 
-// Stores a new handle's key in field, or gives the handle back when the
-// table has no room for it (the driver manager's call then counts as failed).
+// Stores a new handle's key in field; false when the table has no room.
 bool storeKey(JavaCall &call, Field field, HandleKind kind, SQLHANDLE handle, int32_t parent) {
   int32_t key = HandleTable::instance().add(kind, handle, parent);
   if (key == 0) return false;
@@ -31,17 +30,20 @@ bool storeKey(JavaCall &call, Field field, HandleKind kind, SQLHANDLE handle, in
 
 void allocEnv(JavaCall &call) {
   SQLHENV env = SQL_NULL_HENV;
-  if (SQLAllocEnv(&env) != SQL_SUCCESS || !storeKey(call, Field::henv, HandleKind::env, env, 0)) {
-    if (env != SQL_NULL_HENV) SQLFreeEnv(env);
+  if (SQLAllocEnv(&env) != SQL_SUCCESS) {
+    fail(call, "allocEnv: Allocation of environment failed");
+  } else if (!storeKey(call, Field::henv, HandleKind::env, env, 0)) {
+    SQLFreeEnv(env);  // a handle no key can name would be lost
     fail(call, "allocEnv: Allocation of environment failed");
   }
 }
 
 void allocConnect(JavaCall &call) {
   SQLHDBC dbc = SQL_NULL_HDBC;
-  if (SQLAllocConnect(envHandle(call), &dbc) != SQL_SUCCESS ||
-      !storeKey(call, Field::hdbc, HandleKind::dbc, dbc, call.intField(Field::henv))) {
-    if (dbc != SQL_NULL_HDBC) SQLFreeConnect(dbc);
+  if (SQLAllocConnect(envHandle(call), &dbc) != SQL_SUCCESS) {
+    fail(call, "allocConnect: Allocation of database context failed");
+  } else if (!storeKey(call, Field::hdbc, HandleKind::dbc, dbc, call.intField(Field::henv))) {
+    SQLFreeConnect(dbc);  // a handle no key can name would be lost
     fail(call, "allocConnect: Allocation of database context failed");
   }
 }

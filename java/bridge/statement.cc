@@ -20,7 +20,7 @@ void allocStmt(JavaCall &call) {
   }
   int32_t key = HandleTable::instance().add(HandleKind::stmt, stmt, dbcKey);
   if (key == 0) {
-    SQLFreeStmt(stmt, SQL_DROP);
+    SQLFreeStmt(stmt, SQL_DROP);  // a handle no key can name would be lost
     fail(call, "allocStmt: Allocation of statement handle failed");
     return;
   }

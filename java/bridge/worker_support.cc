@@ -32,8 +32,10 @@ WholeText::~WholeText() {
 
 JavaString reportedString(JavaCall &call, const char *buffer, size_t capacity, int64_t length) {
   size_t limit = capacity == 0 ? 0 : capacity - 1;
-  size_t count = length < 0 ? strnlen(buffer, limit) : static_cast<size_t>(length);
-  if (count > limit) count = limit;
+  // A length beyond the buffer (or none) is no count of what it holds: the
+  // text then ends at its zero byte.
+  bool fits = length >= 0 && static_cast<uint64_t>(length) <= limit;
+  size_t count = fits ? static_cast<size_t>(length) : strnlen(buffer, limit);
   return call.makeString(buffer, count);
 }
 

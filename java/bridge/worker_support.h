@@ -63,8 +63,8 @@ class WholeText {
   bool owned_;
 };
 
-// A Java string of the length ODBC reported, kept inside the buffer of
-// capacity bytes (a negative length counts the text up to its zero byte).
+// A Java string of the length ODBC reported; a length that is negative or
+// beyond the buffer of capacity bytes counts the text up to its zero byte.
 JavaString reportedString(JavaCall &call, const char *buffer, size_t capacity, int64_t length);
 // A Java string of the zero-terminated text in a buffer of capacity bytes.
 JavaString terminatedString(JavaCall &call, const char *buffer, size_t capacity);
