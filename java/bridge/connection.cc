@@ -93,18 +93,14 @@ void disconnect(JavaCall &call) {
 }
 
 void freeConnect(JavaCall &call) {
-  int32_t key = call.intField(Field::hdbc);
   SQLRETURN rc = SQLFreeConnect(dbcHandle(call));
-  HandleTable::instance().remove(key, HandleKind::dbc);
-  call.setIntField(Field::hdbc, 0);
+  forgetHandle(call, Field::hdbc, HandleKind::dbc);
   if (rc != SQL_SUCCESS) fail(call, "freeConnect: Freeing of database context failed");
 }
 
 void freeEnv(JavaCall &call) {
-  int32_t key = call.intField(Field::henv);
   SQLRETURN rc = SQLFreeEnv(envHandle(call));
-  HandleTable::instance().remove(key, HandleKind::env);
-  call.setIntField(Field::henv, 0);
+  forgetHandle(call, Field::henv, HandleKind::env);
   if (rc != SQL_SUCCESS) fail(call, "freeEnv: Freeing of environment failed");
 }
 

@@ -19,6 +19,11 @@ SQLHENV envHandle(JavaCall &call) { return lookUp(call, Field::henv, HandleKind:
 SQLHDBC dbcHandle(JavaCall &call) { return lookUp(call, Field::hdbc, HandleKind::dbc); }
 SQLHSTMT stmtHandle(JavaCall &call) { return lookUp(call, Field::hstmt, HandleKind::stmt); }
 
+void forgetHandle(JavaCall &call, Field field, HandleKind kind) {
+  HandleTable::instance().remove(call.intField(field), kind);
+  call.setIntField(field, 0);
+}
+
 WholeText::WholeText(JavaCall &call, JavaString string)
     : call_(call), text_(kEmptyText), owned_(false) {
   if (string == nullptr) return;

@@ -29,6 +29,10 @@ SQLHENV envHandle(JavaCall &call);
 SQLHDBC dbcHandle(JavaCall &call);
 SQLHSTMT stmtHandle(JavaCall &call);
 
+// Clears a handle field and forgets its key: the free methods do so whether
+// or not the driver manager freed the handle.
+void forgetHandle(JavaCall &call, Field field, HandleKind kind);
+
 // A Java string copied into a fixed buffer of Size bytes, cut to Size - 1
 // and zero-terminated; a null reference gives "".
 template <size_t Size>
