@@ -29,6 +29,9 @@ LAYERS = {
     "tools/lvlstamp": ["common"],
     "bench": ["wire", "common"],
     "tests/support": ["wire", "common"],
+    "platform/javai": [],
+    "java/bridge": [],
+    "java/jdk10": ["java/bridge/java_call.h", "java/bridge/workers.h", "platform/javai/javai.h"],
 }
 # End-to-end tests drive whole programs and may use anything.
 UNRESTRICTED = ("tests/",)

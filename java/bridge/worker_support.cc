@@ -1,0 +1,59 @@
+#include "worker_support.h"
+
+#include <cstring>
+
+namespace kelpo {
+namespace javabridge {
+
+namespace {
+
+SQLHANDLE lookUp(JavaCall &call, Field field, HandleKind kind) {
+  return HandleTable::instance().find(call.intField(field), kind);
+}
+
+char kEmptyText[] = "";
+
+}  // namespace
+
+SQLHENV envHandle(JavaCall &call) { return lookUp(call, Field::henv, HandleKind::env); }
+SQLHDBC dbcHandle(JavaCall &call) { return lookUp(call, Field::hdbc, HandleKind::dbc); }
+SQLHSTMT stmtHandle(JavaCall &call) { return lookUp(call, Field::hstmt, HandleKind::stmt); }
+
+void forgetHandle(JavaCall &call, Field field, HandleKind kind) {
+  HandleTable::instance().remove(call.intField(field), kind);
+  call.setIntField(field, 0);
+}
+
+WholeText::WholeText(JavaCall &call, JavaString string)
+    : call_(call), text_(kEmptyText), owned_(false) {
+  if (string == nullptr) return;
+  text_ = call.allocCString(string);
+  owned_ = text_ != nullptr;
+}
+
+WholeText::~WholeText() {
+  if (owned_) call_.freeCString(text_);
+}
+
+JavaString reportedString(JavaCall &call, const char *buffer, size_t capacity, int64_t length) {
+  size_t limit = capacity == 0 ? 0 : capacity - 1;
+  // A length beyond the buffer (or none) is no count of what it holds: the
+  // text then ends at its zero byte.
+  bool fits = length >= 0 && static_cast<uint64_t>(length) <= limit;
+  size_t count = fits ? static_cast<size_t>(length) : strnlen(buffer, limit);
+  return call.makeString(buffer, count);
+}
+
+JavaString terminatedString(JavaCall &call, const char *buffer, size_t capacity) {
+  return reportedString(call, buffer, capacity, -1);
+}
+
+void publishParamRow(JavaCall &call) {
+  SQLULEN row = 0;
+  if (HandleTable::instance().paramRow(call.intField(Field::hstmt), &row)) {
+    call.setIntField(Field::paramRow, static_cast<int32_t>(row));
+  }
+}
+
+}  // namespace javabridge
+}  // namespace kelpo
