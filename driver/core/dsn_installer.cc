@@ -1,0 +1,94 @@
+#include "dsn_installer.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <array>
+
+namespace kelpo::driver {
+
+namespace {
+
+struct Manager {
+  const char *library;    // the driver manager, as its file name starts
+  const char *installer;  // its installer library
+};
+
+constexpr std::array<Manager, 2> kManagers = {{
+    {"libodbc.so", "libodbcinst.so.2"},
+    {"libiodbc.so", "libiodbcinst.so.2"},
+}};
+
+// SQLGetPrivateProfileString, alike in both installer libraries.
+using ProfileReader = int (*)(const char *section, const char *key, const char *fallback,
+                              char *buffer, int bufferSize, const char *file);
+
+std::vector<std::string> loadedObjects() {
+  std::vector<std::string> names;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *data) {
+        if (info->dlpi_name != nullptr && *info->dlpi_name != '\0')
+          static_cast<std::vector<std::string> *>(data)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+ProfileReader openInstaller() {
+  std::optional<std::string> path = installerLibraryFor(loadedObjects());
+  if (!path) return nullptr;
+  // Kept open for the life of the process, as the driver manager keeps hers.
+  void *library = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    std::string name = path->substr(path->rfind('/') + 1);
+    library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<ProfileReader>(::dlsym(library, "SQLGetPrivateProfileString"));
+}
+
+ProfileReader profileReader() {
+  static const ProfileReader reader = openInstaller();
+  return reader;
+}
+
+// Room for one value; longer ones are cut, and then cut again to their limit.
+constexpr int kValueSize = 256;
+
+std::optional<std::string> readKey(ProfileReader reader, const std::string &section,
+                                   const char *key) {
+  char value[kValueSize] = "";
+  int length = reader(section.c_str(), key, "", value, sizeof value, "odbc.ini");
+  if (length <= 0 || value[0] == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+std::optional<std::string> installerLibraryFor(const std::vector<std::string> &loadedObjects) {
+  for (const Manager &manager : kManagers) {
+    for (const std::string &object : loadedObjects) {
+      size_t slash = object.rfind('/');
+      std::string_view file =
+          std::string_view(object).substr(slash == std::string::npos ? 0 : slash + 1);
+      if (file.rfind(manager.library, 0) != 0) continue;
+      return object.substr(0, slash == std::string::npos ? 0 : slash + 1) + manager.installer;
+    }
+  }
+  return std::nullopt;
+}
+
+DataSourceKeys readDataSourceKeys(std::string_view name) {
+  DataSourceKeys keys;
+  ProfileReader reader = profileReader();
+  if (reader == nullptr || name.empty()) return keys;
+  std::string section(name);
+  keys.server = readKey(reader, section, "Server");
+  keys.port = readKey(reader, section, "Port");
+  keys.database = readKey(reader, section, "Database");
+  keys.user = readKey(reader, section, "User");
+  return keys;
+}
+
+}  // namespace kelpo::driver

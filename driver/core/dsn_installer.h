@@ -1,0 +1,29 @@
+// Reading a data source's odbc.ini section through the installer library of
+// the driver manager that loaded the driver: libodbcinst.so.2 for unixODBC,
+// libiodbcinst.so.2 for iODBC. Neither manager loads its installer library
+// itself, and each keeps its configuration in its own places, so the driver
+// opens the one that belongs to the manager in the process and never the
+// other's (linking one of them would bring unixODBC's copy into iODBC's
+// programs or the other way round).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dsn.h"
+
+namespace kelpo::driver {
+
+// The installer library to open, given the file names of the objects loaded
+// in the process: the one beside the first driver manager found (unixODBC
+// before iODBC); none when no driver manager is loaded (a program that calls
+// the driver directly).
+std::optional<std::string> installerLibraryFor(const std::vector<std::string> &loadedObjects);
+
+// The keys of the section `name` in odbc.ini; none without an installer
+// library.
+DataSourceKeys readDataSourceKeys(std::string_view name);
+
+}  // namespace kelpo::driver
