@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <array>
+#include <cstring>
 
 namespace kelpo::driver {
 
@@ -36,16 +37,14 @@ std::vector<std::string> loadedObjects() {
 }
 
 ProfileReader openInstaller() {
-  std::optional<std::string> path = installerLibraryFor(loadedObjects());
-  if (!path) return nullptr;
-  // Kept open for the life of the process, as the driver manager keeps hers.
-  void *library = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    std::string name = path->substr(path->rfind('/') + 1);
-    library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  for (const std::string &path : installerLibrariesFor(loadedObjects())) {
+    // Kept open for the life of the process, as the driver manager keeps it.
+    void *library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) continue;
+    if (void *reader = ::dlsym(library, "SQLGetPrivateProfileString"))
+      return reinterpret_cast<ProfileReader>(reader);
   }
-  if (library == nullptr) return nullptr;
-  return reinterpret_cast<ProfileReader>(::dlsym(library, "SQLGetPrivateProfileString"));
+  return nullptr;
 }
 
 ProfileReader profileReader() {
@@ -66,17 +65,18 @@ std::optional<std::string> readKey(ProfileReader reader, const std::string &sect
 
 }  // namespace
 
-std::optional<std::string> installerLibraryFor(const std::vector<std::string> &loadedObjects) {
+std::vector<std::string> installerLibrariesFor(const std::vector<std::string> &loadedObjects) {
   for (const Manager &manager : kManagers) {
     for (const std::string &object : loadedObjects) {
       size_t slash = object.rfind('/');
-      std::string_view file =
-          std::string_view(object).substr(slash == std::string::npos ? 0 : slash + 1);
-      if (file.rfind(manager.library, 0) != 0) continue;
-      return object.substr(0, slash == std::string::npos ? 0 : slash + 1) + manager.installer;
+      size_t start = slash == std::string::npos ? 0 : slash + 1;
+      if (object.compare(start, std::strlen(manager.library), manager.library) != 0) continue;
+      std::string beside = object.substr(0, start) + manager.installer;
+      if (beside == manager.installer) return {beside};
+      return {beside, manager.installer};
     }
   }
-  return std::nullopt;
+  return {kManagers[1].installer, kManagers[0].installer};
 }
 
 DataSourceKeys readDataSourceKeys(std::string_view name) {

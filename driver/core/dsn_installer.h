@@ -16,11 +16,12 @@
 
 namespace kelpo::driver {
 
-// The installer library to open, given the file names of the objects loaded
-// in the process: the one beside the first driver manager found (unixODBC
-// before iODBC); none when no driver manager is loaded (a program that calls
-// the driver directly).
-std::optional<std::string> installerLibraryFor(const std::vector<std::string> &loadedObjects);
+// The installer libraries to try, in order, given the file names of the
+// objects loaded in the process: the one beside the first driver manager
+// library found (unixODBC before iODBC), then the same by its bare name.
+// Without a driver manager library the manager is linked into the program,
+// as in iODBC's own iodbctest: iODBC's installer first, then unixODBC's.
+std::vector<std::string> installerLibrariesFor(const std::vector<std::string> &loadedObjects);
 
 // The keys of the section `name` in odbc.ini; none without an installer
 // library.
