@@ -14,6 +14,7 @@ One case per run (--case), each with its own servers and directory:
   isql, iodbctest  both forms through the manager's own client, and the
                    installer library loaded is the manager's own, not the
                    other manager's (measured with LD_DEBUG=files)
+  msql1            the 1.x driver with both forms and host:port
   pyodbc           four data sources (both forms, keys and keywords) on
                    two ports in one process
   broken_conf      a malformed msql.conf fails the connection with 08001
@@ -72,6 +73,7 @@ class Setup:
         self.ports = {}
 
     def start(self, args):
+        self.args = args
         workdir = self.workdir
         os.mkdir(self.conf_dir)
         os.mkdir(os.path.join(workdir, "home"))
@@ -111,7 +113,8 @@ class Setup:
 
     def env(self, manager, msql_conf=None):
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("ODBC", "LD_PRELOAD", "LD_DEBUG"))}
+               if not k.startswith(("ODBC", "LD_PRELOAD", "LD_DEBUG", "KELPO_", "MSQL_",
+                                    "VOZEVEZ_"))}
         env.update(HOME=os.path.join(self.workdir, "home"), USER="e2e-nobody",
                    KELPO_MSQL_CONF=msql_conf or self.msql_conf)
         env["ODBCINI"] = os.path.join(self.conf_dir, "odbc.ini")
@@ -174,6 +177,30 @@ def case_iodbctest(setup, problems):
         check_installer(problems, "iodbctest " + dsn, err, "libiodbcinst", "libodbcinst.")
 
 
+def case_msql1(setup, problems):
+    """The 1.x driver reads data sources the same way; MSQL_TCP_PORT names
+    a dead port, so the port can only come from the data source."""
+    server = MsqlsrvProcess(setup.args.server, os.path.join(setup.workdir, "data-gamma"),
+                            os.path.join(setup.workdir, "msqlsrv-gamma.log"),
+                            ["--protocol", "1", "--admin", ADMIN])
+    setup.servers.append(server)
+    create_database(server.port, "gamma", ADMIN)
+    run_statements(server.port, "gamma", ["CREATE TABLE origin (name CHAR(10))",
+                                          "INSERT INTO origin VALUES ('gamma')"])
+    legacy = "joe.gamma@127.0.0.1:%d" % server.port
+    with open(os.path.join(setup.conf_dir, "odbc.ini"), "a") as f:
+        f.write("\n[gamma]\nDriver = Kelpo mSQL 1.x\nServer = 127.0.0.1\nPort = %d\n"
+                "Database = gamma\n\n[%s]\nDriver = Kelpo mSQL 1.x\n" % (server.port, legacy))
+    for dsn in ("gamma", legacy):
+        env = setup.env("unixodbc")
+        env["MSQL_TCP_PORT"] = str(dead_port())
+        rc, out, err = run(["isql", dsn, "-b", "-v", "-d|", "-c"], env, setup.workdir,
+                           "SELECT name FROM origin\n", "msql1-" + dsn)
+        if rc != 0 or out.split() != ["name", "gamma"]:
+            problems.append("isql %s (1.x): status %d, output %r, errors %s"
+                            % (dsn, rc, out, err[-2000:]))
+
+
 def case_pyodbc(setup, problems):
     sources = ["DSN=alpha", "DSN=beta",
                "DRIVER={%s};SERVER=127.0.0.1;PORT=%d;DATABASE=beta;UID=%s"
@@ -207,6 +234,7 @@ def case_broken_conf(setup, problems):
 CASES = {
     "isql": (case_isql, ["isql"]),
     "iodbctest": (case_iodbctest, ["iodbctest"]),
+    "msql1": (case_msql1, ["isql"]),
     "pyodbc": (case_pyodbc, PYODBC_PROBE),
     "broken_conf": (case_broken_conf, PYODBC_PROBE),
 }
