@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace kelpo::driver {
 
@@ -27,9 +28,14 @@ using ProfileReader = int (*)(const char *section, const char *key, const char *
 std::vector<std::string> loadedObjects() {
   std::vector<std::string> names;
   ::dl_iterate_phdr(
-      [](dl_phdr_info *info, size_t, void *data) {
-        if (info->dlpi_name != nullptr && *info->dlpi_name != '\0')
+      [](dl_phdr_info *info, size_t, void *data) noexcept {
+        if (info->dlpi_name == nullptr || *info->dlpi_name == '\0') return 0;
+        // Nothing may be thrown through the loader, which holds its lock.
+        try {
           static_cast<std::vector<std::string> *>(data)->emplace_back(info->dlpi_name);
+        } catch (const std::bad_alloc &) {
+          return 1;
+        }
         return 0;
       },
       &names);
