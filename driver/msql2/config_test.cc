@@ -25,6 +25,17 @@ class MsqlConfigFileTest : public ::testing::Test {
     resetForTest();
   }
   std::string write(const std::string &content) { return dir_.write("msql.conf", content); }
+  // Loading from the usual places opens nothing, and `first` was tried first.
+  static void expectFirstTried(const char *path, const std::string &first) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(msqlLoadConfig(path), -1);
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(
+        message.rfind(
+            "Failed to open config file: No such file or directory (tried " + first + ", ", 0),
+        0u)
+        << message;
+  }
   kelpo::testing::TempDir dir_{"msqlcfg"};
 };
 
@@ -72,26 +83,14 @@ TEST_F(MsqlConfigFileTest, WithoutEnvironmentTheFileBesideTheProgramIsRead) {
   std::string beside = std::string(program, static_cast<size_t>(n));
   beside = beside.substr(0, beside.rfind('/') + 1) + "msql.conf";
   if (::access(beside.c_str(), F_OK) == 0) GTEST_SKIP() << beside << " exists";
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(msqlLoadConfig(""), -1);
-  std::string message = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(message.rfind(
-                "Failed to open config file: No such file or directory (tried " + beside + ", ", 0),
-            0u)
-      << message;
+  expectFirstTried("", beside);
 }
 
 // A file KELPO_MSQL_CONF names that is not there is passed over, and named.
 TEST_F(MsqlConfigFileTest, MissingEnvironmentFileIsNamedFirst) {
   std::string absent = dir_.file("absent.conf");
   ::setenv("KELPO_MSQL_CONF", absent.c_str(), 1);
-  ::testing::internal::CaptureStderr();
-  msqlLoadConfig(nullptr);
-  std::string message = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(message.rfind(
-                "Failed to open config file: No such file or directory (tried " + absent + ", ", 0),
-            0u)
-      << message;
+  expectFirstTried(nullptr, absent);
 }
 
 // The commented default that the installation puts in etc/kelpo.
