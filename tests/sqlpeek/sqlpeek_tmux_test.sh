@@ -20,7 +20,12 @@ Driver=PeekDriver
 Database=$work/peek.db
 INI
 mkdir "$work/home"
+# Under the sanitizers, the SQLite driver's own leaks are not ours (whole
+# stacks, so that the suppressions find it).
+supp="$(cd "$(dirname "$0")" && pwd)/lsan.supp"
 program_env="TERM=xterm HOME=$work/home ODBCSYSINI=$work ODBCINI=$work/odbc.ini"
+program_env="$program_env ASAN_OPTIONS=fast_unwind_on_malloc=0"
+program_env="$program_env LSAN_OPTIONS=suppressions=$supp:print_suppressions=0"
 
 start history peekdb joe
 wait_screen "SQL>"
