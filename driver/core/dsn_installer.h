@@ -7,7 +7,6 @@
 // programs or the other way round).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
