@@ -11,6 +11,7 @@
 #include "connection_string.h"
 #include "diag.h"
 #include "dsn.h"
+#include "dsn_installer.h"
 #include "export.h"
 #include "records.h"
 #include "trace.h"
@@ -60,16 +61,26 @@ void traceValues(const ConnectTexts &texts, const ConnectValues &values) {
   if (!TraceWanted(kTraceDetail)) return;
   int indent = static_cast<int>(std::strlen(texts.function)) + 3;
   TracePrintf(kTraceDetail, "[%s] DB   = '%s'", texts.function, values.database.c_str());
-  TracePrintf(kTraceDetail, "%*shost = '%s'", indent, "", values.host.c_str());
+  TracePrintf(kTraceDetail, "%*shost = '%s'", indent, "", serverAddress(values).c_str());
   TracePrintf(kTraceDetail, "%*suser = '%s'", indent, "", values.user.c_str());
   TracePrintf(kTraceDetail, "%*spw   = '%s'", indent, "",
               values.password.empty() ? "" : kPasswordMask);
 }
 
+// The odbc.ini keys of the data source `name`, with a trace line when it has
+// any (then its name is no data source text).
+DataSourceKeys readSection(const ConnectTexts &texts, std::string_view name) {
+  DataSourceKeys keys = readDataSourceKeys(name);
+  if (keys.any())
+    TracePrintf(kTraceDetail, "[%s] data source '%.*s' from odbc.ini", texts.function,
+                static_cast<int>(name.size()), name.data());
+  return keys;
+}
+
 // Logs in to the server and selects the database; on success the DBC is
 // connected with no statements counted.
 SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValues &values) {
-  dbc->msqlSocket = msqlOpenServer(orNull(values.host), orNull(values.user));
+  dbc->msqlSocket = msqlOpenServer(orNull(serverAddress(values)), orNull(values.user));
   if (dbc->msqlSocket < 0) {
     msqlCopyError(dbc->msqlErrorText);
     return failWithDetail(dbc, texts.function, "08001", texts.serverFailed, dbc->msqlErrorText);
@@ -119,8 +130,11 @@ SQLRETURN driverConnect(DBC *dbc, std::string_view input, SQLCHAR *szConnStrOut,
   }
 
   // hwnd and fDriverCompletion are not used: the driver never prompts.
-  traceValues(texts, parsed.values);
-  return openConnection(dbc, texts, parsed.values);
+  DataSourceKeys section;
+  if (parsed.dataSource) section = readSection(texts, *parsed.dataSource);
+  ConnectValues values = connectionValues(parsed, section);
+  traceValues(texts, values);
+  return openConnection(dbc, texts, values);
 }
 
 }  // namespace
@@ -152,8 +166,15 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR *szDS
 
   try {
     ConnectValues values;
-    if (dsn.given) values = splitDataSourceName(dsn.text);
-    if (uid.given) values.user = cutTo(uid.text, kUserLimit);
+    DataSourceKeys section;
+    if (dsn.given) {
+      section = readSection(texts, dsn.text);
+      values = dataSourceValues(dsn.text, section);
+    }
+    // An empty szUID leaves a data source text without a user, and the
+    // User of a section in force.
+    if (uid.given && (!section.any() || !uid.text.empty()))
+      values.user = cutTo(uid.text, kUserLimit);
     if (authStr.given) values.password = cutTo(authStr.text, kPasswordLimit);
     traceValues(texts, values);
     return openConnection(dbc, texts, values);

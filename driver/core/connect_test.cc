@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -52,14 +53,17 @@ class ConnectTest : public CoreTest {
     return *server_;
   }
 
-  // A port that was just free: connecting there is refused.
-  void serveNothing() {
+  // A port that was just free: connecting there is refused. Returns the
+  // client's text for the refusal.
+  std::string serveNothing() {
     int port;
     {
       FakeServer gone({});
       port = gone.port();
     }
     pointClientAt(port);
+    return "Can't connect to MSQL server on 127.0.0.1:" + std::to_string(port) +
+           " (Connection refused)";
   }
 
   // The packets read, less the closing request that disconnecting sends.
@@ -154,18 +158,45 @@ TEST_F(ConnectTest, PasswordIsNeitherSentNorTraced) {
 // Ignored pieces are named in the trace, their values masked: a client may
 // spell the password keyword in a way the driver does not know.
 TEST_F(ConnectTest, UnknownKeywordsAreTracedWithoutValues) {
-  serveNothing();
+  std::string refused = serveNothing();
   auto lines = traceLines(1, [&] {
     SQLDriverConnect(hdbc_, nullptr, text("DRIVER={Kelpo};Pwd=secret;SERVER;DSN=db@127.0.0.1;X="),
                      SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   });
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'DRIVER=********'",
-                       "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'Pwd=********'",
-                       "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'SERVER'",
-                       "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'X='",
-                       "! [mSQL 2.x][SQLDriverConnect] can't connect to server "
-                       "(Can't connect to MSQL server on 127.0.0.1)"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'DRIVER=********'",
+                "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'Pwd=********'",
+                "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'SERVER'",
+                "> [mSQL 2.x][SQLDriverConnect] unknown input keyword 'X='",
+                "! [mSQL 2.x][SQLDriverConnect] can't connect to server (" + refused + ")"}));
+}
+
+// A port given with the data source or the connection string wins over
+// msql.conf's, which here names a port where nothing listens.
+TEST_F(ConnectTest, PortOfTheDataSourceWinsOverTheConfiguredOne) {
+  int port;
+  {
+    FakeServer &server = serve({acceptingScript(), acceptingScript()});
+    port = server.port();
+  }
+  serveNothing();  // msql.conf now names a dead port; the server still runs
+  std::string address = "127.0.0.1:" + std::to_string(port);
+  std::string name = "joe.test@" + address;
+  ASSERT_EQ(SQLConnect(hdbc_, text(name.c_str()), SQL_NTS, nullptr, 0, nullptr, 0), SQL_SUCCESS)
+      << dbcError().message;
+  EXPECT_EQ(SQLDisconnect(hdbc_), SQL_SUCCESS);
+  std::string input = "server=127.0.0.1;PORT=" + std::to_string(port) + ";DATABASE=other;UID=ann";
+  auto lines = traceLines(2, [&] {
+    EXPECT_EQ(SQLDriverConnect(hdbc_, nullptr, text(input.c_str()), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT),
+              SQL_SUCCESS)
+        << dbcError().message;
+  });
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "+ [mSQL 2.x]                   host = '" + address + "'"),
+            lines.end());
+  EXPECT_EQ(SQLDisconnect(hdbc_), SQL_SUCCESS);
 }
 
 TEST_F(ConnectTest, SecondConnectKeepsTheFirst) {
@@ -186,7 +217,7 @@ TEST_F(ConnectTest, SecondConnectKeepsTheFirst) {
 }
 
 TEST_F(ConnectTest, RefusedServer) {
-  serveNothing();
+  std::string refused = serveNothing();
   EXPECT_EQ(SQLConnect(hdbc_, text("joe.test@127.0.0.1"), SQL_NTS, nullptr, 0, nullptr, 0),
             SQL_ERROR);
   EXPECT_LT(dbc()->msqlSocket, 0);
@@ -194,9 +225,7 @@ TEST_F(ConnectTest, RefusedServer) {
   auto error = dbcError();
   EXPECT_EQ(error.state, "08001");
   EXPECT_EQ(error.native, 8001);
-  EXPECT_EQ(error.message,
-            "[mSQL 2.x][SQLConnect] can't connect to server "
-            "(Can't connect to MSQL server on 127.0.0.1)");
+  EXPECT_EQ(error.message, "[mSQL 2.x][SQLConnect] can't connect to server (" + refused + ")");
   // A later disconnect finds nothing to close.
   EXPECT_EQ(SQLDisconnect(hdbc_), SQL_SUCCESS_WITH_INFO);
   EXPECT_EQ(dbcError().state, "08003");

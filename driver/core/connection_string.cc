@@ -1,5 +1,7 @@
 #include "connection_string.h"
 
+#include <cctype>
+
 namespace kelpo::driver {
 
 namespace {
@@ -53,6 +55,46 @@ void readPwd(std::string_view piece, ConnectValues *values) {
   values->password = cutTo(takeUntil(&value, " ", &stopped), kPasswordLimit);
 }
 
+// The DSN value as a section name: all of it, without the blanks around it.
+std::optional<std::string> sectionName(std::string_view piece) {
+  std::string_view value;
+  if (!valueOf(piece, &value)) return std::nullopt;
+  value = value.substr(0, value.find_last_not_of(' ') + 1);
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
+}
+
+bool sameKeyword(std::string_view keyword, std::string_view known) {
+  if (keyword.size() != known.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(keyword[i])) != known[i]) return false;
+  return true;
+}
+
+// A SERVER, PORT or DATABASE piece: the place its value goes, or null.
+std::optional<std::string> *namedValue(std::string_view piece, ConnectionString *result) {
+  size_t equals = piece.find('=');
+  if (equals == std::string_view::npos) return nullptr;
+  std::string_view keyword = piece.substr(0, equals);
+  keyword = keyword.substr(0, keyword.find_last_not_of(' ') + 1);
+  if (sameKeyword(keyword, "SERVER")) return &result->server;
+  if (sameKeyword(keyword, "PORT")) return &result->port;
+  if (sameKeyword(keyword, "DATABASE")) return &result->database;
+  return nullptr;
+}
+
+void readNamedValue(std::string_view piece, std::optional<std::string> *target) {
+  std::string_view value;
+  valueOf(piece, &value);
+  char stopped;
+  std::string_view word = takeUntil(&value, " ", &stopped);
+  if (word.empty()) {
+    target->reset();
+  } else {
+    *target = std::string(word);
+  }
+}
+
 }  // namespace
 
 ConnectionString parseConnectionString(std::string_view text) {
@@ -66,15 +108,37 @@ ConnectionString parseConnectionString(std::string_view text) {
     std::string_view keyword = piece.substr(0, 3);
     if (keyword == "DSN") {
       readDsn(piece, &result.values);
+      result.dataSource = sectionName(piece);
     } else if (keyword == "UID") {
       readUid(piece, &result.values);
     } else if (keyword == "PWD") {
       readPwd(piece, &result.values);
+    } else if (std::optional<std::string> *target = namedValue(piece, &result)) {
+      readNamedValue(piece, target);
     } else {
       result.unknownPieces.emplace_back(piece);
     }
   }
   return result;
+}
+
+ConnectValues connectionValues(const ConnectionString &parsed, const DataSourceKeys &section) {
+  ConnectValues values = parsed.values;
+  if (section.any()) {
+    ConnectValues fromSection = valuesOfKeys(section);
+    values.database = fromSection.database;
+    values.host = fromSection.host;
+    values.port = fromSection.port;
+    if (values.user.empty()) values.user = fromSection.user;
+  }
+  if (parsed.server) {
+    values.host = cutTo(*parsed.server, kHostLimit);
+    // A port written with the server wins over the data source's Port.
+    if (parsed.server->find(':') != std::string::npos) values.port.clear();
+  }
+  if (parsed.port) values.port = cutTo(*parsed.port, kPortLimit);
+  if (parsed.database) values.database = cutTo(*parsed.database, kDatabaseLimit);
+  return values;
 }
 
 }  // namespace kelpo::driver

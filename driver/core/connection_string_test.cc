@@ -8,7 +8,11 @@
 namespace {
 
 using kelpo::driver::ConnectionString;
+using kelpo::driver::connectionValues;
+using kelpo::driver::ConnectValues;
+using kelpo::driver::DataSourceKeys;
 using kelpo::driver::parseConnectionString;
+using kelpo::driver::serverAddress;
 
 struct ConnectionStringCase {
   std::string text;
@@ -33,7 +37,7 @@ TEST(ParseConnectionString, KeywordsAndValues) {
       // Only the first three characters name the keyword, in capitals.
       {"DSNAME=test;UIDX=joe", "test", "", "joe", "", {}},
       {"dsn=test", "", "", "", "", {"dsn=test"}},
-      {"DRIVER={Kelpo};DSN=test;SERVER=x", "test", "", "", "", {"DRIVER={Kelpo}", "SERVER=x"}},
+      {"DRIVER={Kelpo};DSN=test;HOST=x", "test", "", "", "", {"DRIVER={Kelpo}", "HOST=x"}},
       // Without "=" the keyword only empties its values.
       {"DSN=test@h;DSN", "", "", "", "", {}},
       {"UID=joe/pw;UID", "", "", "", "", {}},
@@ -62,6 +66,73 @@ TEST(ParseConnectionString, KeywordsAndValues) {
     EXPECT_EQ(parsed.values.password, c.password);
     EXPECT_EQ(parsed.unknownPieces, c.unknown);
   }
+}
+
+// The keywords that name a data source's parts, and how they meet the
+// data source's odbc.ini section.
+TEST(ConnectionValues, SectionKeysAndKeywords) {
+  const DataSourceKeys none;
+  const DataSourceKeys mydb{"dbhost", "2000", "test", "joe"};
+  const DataSourceKeys portOnly{std::nullopt, "2001", std::nullopt, std::nullopt};
+  struct Case {
+    std::string text;
+    const DataSourceKeys &section;
+    std::string database, address, user;
+    std::vector<std::string> unknown;
+  } cases[] = {
+      // A section without keys: the DSN value is database ["@" host].
+      {"DSN=test@dbhost", none, "test", "dbhost", "", {}},
+      {"DSN=test@dbhost:2000;UID=joe", none, "test", "dbhost:2000", "joe", {}},
+      // A section with keys: its name means nothing more.
+      {"DSN=mydb", mydb, "test", "dbhost:2000", "joe", {}},
+      {"DSN=mydb;UID=ann", mydb, "test", "dbhost:2000", "ann", {}},
+      {"DSN=mydb;UID=", mydb, "test", "dbhost:2000", "joe", {}},
+      {"DSN=mydb", portOnly, "", ":2001", "", {}},
+      // Keywords win over the section, in any order and any case.
+      {"SERVER=other;DSN=mydb", mydb, "test", "other:2000", "joe", {}},
+      {"DSN=mydb;Server=other:3000", mydb, "test", "other:3000", "joe", {}},
+      {"DSN=mydb;Server=other:3000;PORT=4000", mydb, "test", "other:4000", "joe", {}},
+      {"DSN=mydb;port = 4000;database= prod", mydb, "prod", "dbhost:4000", "joe", {}},
+      // Without a data source at all.
+      {"SERVER=127.0.0.1;PORT=2000;DATABASE=test;UID=joe",
+       none,
+       "test",
+       "127.0.0.1:2000",
+       "joe",
+       {}},
+      {"DATABASE=test;SERVER=h:2000", none, "test", "h:2000", "", {}},
+      // An empty value takes nothing away; a keyword without "=" is unknown.
+      {"DSN=mydb;SERVER=;PORT=", mydb, "test", "dbhost:2000", "joe", {}},
+      {"DSN=mydb;SERVER;PORTS=1;XDATABASE=x",
+       mydb,
+       "test",
+       "dbhost:2000",
+       "joe",
+       {"SERVER", "PORTS=1", "XDATABASE=x"}},
+      {"SERVER=" + std::string(70, 'h') + ";PORT=" + std::string(20, '9'),
+       none,
+       "",
+       std::string(63, 'h') + ":" + std::string(15, '9'),
+       "",
+       {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    ConnectionString parsed = parseConnectionString(c.text);
+    ConnectValues values = connectionValues(parsed, c.section);
+    EXPECT_EQ(values.database, c.database);
+    EXPECT_EQ(serverAddress(values), c.address);
+    EXPECT_EQ(values.user, c.user);
+    EXPECT_EQ(parsed.unknownPieces, c.unknown);
+  }
+}
+
+// The DSN value names the section whole, blanks inside included.
+TEST(ParseConnectionString, DataSourceNameForTheSection) {
+  EXPECT_EQ(parseConnectionString("DSN= My Data ;UID=joe").dataSource, "My Data");
+  EXPECT_EQ(parseConnectionString("DSN=a;DSN=b@h").dataSource, "b@h");
+  EXPECT_EQ(parseConnectionString("DSN=").dataSource, std::nullopt);
+  EXPECT_EQ(parseConnectionString("UID=joe").dataSource, std::nullopt);
 }
 
 }  // namespace

@@ -18,4 +18,17 @@ ConnectValues splitDataSourceName(std::string_view name) {
   return values;
 }
 
+ConnectValues valuesOfKeys(const DataSourceKeys &keys) {
+  ConnectValues values;
+  values.host = cutTo(keys.server.value_or(""), kHostLimit);
+  values.port = cutTo(keys.port.value_or(""), kPortLimit);
+  values.database = cutTo(keys.database.value_or(""), kDatabaseLimit);
+  values.user = cutTo(keys.user.value_or(""), kUserLimit);
+  return values;
+}
+
+ConnectValues dataSourceValues(std::string_view name, const DataSourceKeys &keys) {
+  return keys.any() ? valuesOfKeys(keys) : splitDataSourceName(name);
+}
+
 }  // namespace kelpo::driver

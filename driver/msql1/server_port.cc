@@ -24,6 +24,8 @@ std::optional<int> servicesPort() {
 
 }  // namespace
 
-int serverPort() { return chooseServerPort(servicesPort(), std::getenv("MSQL_TCP_PORT")); }
+std::optional<int> serverPort() {
+  return chooseServerPort(servicesPort(), std::getenv("MSQL_TCP_PORT"));
+}
 
 }  // namespace msql

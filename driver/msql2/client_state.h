@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -119,6 +120,9 @@ class ConnectionTable {
 struct ClientConfig {
   ConfigTable table;
   bool loaded = false;
+  // The "Config Error" text of a malformed file; while set, no connection
+  // is opened.
+  std::string error;
   // Where msqlConfigText leaves its answer.
   char lookupBuffer[kConfigTextLimit + 1] = "";
 };

@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "config_parse.h"
 #include "client_state.h"
+#include "config_files.h"
+#include "config_parse.h"
 #include "msql_internal.h"
 
 namespace msql {
@@ -18,16 +22,24 @@ namespace {
 
 ClientConfig &config() { return clientState().config; }
 
-// The file beside the running program; KELPO_MSQL_CONF may name another,
-// because programs in system directories have nowhere to keep one.
-std::string defaultConfigPath() {
-  const char *chosen = std::getenv("KELPO_MSQL_CONF");
-  if (chosen != nullptr && *chosen != '\0') return chosen;
+// The installed default, <prefix>/etc/kelpo/msql.conf (set by the build).
+#ifndef KELPO_INSTALLED_MSQL_CONF
+#define KELPO_INSTALLED_MSQL_CONF ""
+#endif
+constexpr char kInstalledConfigPath[] = KELPO_INSTALLED_MSQL_CONF;
+
+std::optional<std::string> programPath() {
   char program[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof program)
-    return "/PUBLIC/mSQL2/msql.conf";
-  return configFileBeside(std::string_view(program, static_cast<size_t>(length)));
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof program) return std::nullopt;
+  return std::string(program, static_cast<size_t>(length));
+}
+
+// KELPO_MSQL_CONF comes first, because programs in system directories
+// (isql, python3) have nowhere beside them to keep a file of their own.
+std::vector<std::string> candidatesFor(const char *path) {
+  if (path != nullptr && *path != '\0') return {path};
+  return configCandidates(std::getenv("KELPO_MSQL_CONF"), programPath(), kInstalledConfigPath);
 }
 
 // What msqlConfigInt answers for a name that is no integer directive.
@@ -36,35 +48,16 @@ constexpr int kNoConfigNumber = -1;
 // Room for one line of msql.conf as read, with its line feed and NUL.
 constexpr int kConfigLineSize = 160;
 
-[[noreturn]] void configError(const char *message, int lineNumber) {
-  std::fprintf(stderr, "\nConfig Error : %s at line %d\n\n", message, lineNumber);
-  std::exit(1);
-}
+struct FileCloser {
+  void operator()(FILE *stream) const { std::fclose(stream); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
 
-}  // namespace
-
-bool configLoaded() { return config().loaded; }
-
-int serverPort() {
-  if (!config().loaded) msqlLoadConfig(nullptr);
-  return msqlConfigInt("tcp_port");
-}
-
-}  // namespace msql
-
-int msqlLoadConfig(const char *path) {
-  std::string file =
-      path != nullptr && *path != '\0' ? std::string(path) : msql::defaultConfigPath();
-  msql::ClientConfig &config = msql::config();
-  config.loaded = true;
-  FILE *stream = std::fopen(file.c_str(), "r");
-  if (stream == nullptr) {
-    int error = errno;
-    std::fprintf(stderr, "Failed to open config file: %s\n", std::strerror(error));
-    return -1;
-  }
+// Reads an opened file into the table; false, with the "Config Error" text
+// stored, on the first malformed line.
+bool readConfigFile(FILE *stream, const std::string &path, ClientConfig *config) {
   // A longer line arrives in pieces, each taken as a line.
-  char line[msql::kConfigLineSize];
+  char line[kConfigLineSize];
   int lineNumber = 0;
   bool inSection = false;
   while (std::fgets(line, sizeof line, stream) != nullptr) {
@@ -76,13 +69,49 @@ int msqlLoadConfig(const char *path) {
       line[--length] = '\0';
     }
     if (const char *error =
-            msql::applyConfigLine(&config.table, &inSection, std::string_view(line, length))) {
-      std::fclose(stream);
-      msql::configError(error, lineNumber);
+            applyConfigLine(&config->table, &inSection, std::string_view(line, length))) {
+      config->error = configErrorText(error, lineNumber, path);
+      return false;
     }
   }
-  std::fclose(stream);
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+bool configLoaded() { return config().loaded; }
+
+std::optional<int> serverPort() {
+  if (!config().loaded) msqlLoadConfig(nullptr);
+  if (!config().error.empty()) {
+    // The connection fails instead of the process: the caller may be any
+    // program that loaded the driver.
+    setError("%s", config().error.c_str());
+    return std::nullopt;
+  }
+  return msqlConfigInt("tcp_port");
+}
+
+}  // namespace msql
+
+int msqlLoadConfig(const char *path) {
+  msql::ClientConfig &config = msql::config();
+  config.loaded = true;  // a file that cannot be opened is not tried again
+  config.error.clear();
+  std::vector<msql::ConfigOpenFailure> failures;
+  for (const std::string &candidate : msql::candidatesFor(path)) {
+    msql::File stream(std::fopen(candidate.c_str(), "r"));
+    if (!stream) {
+      failures.push_back({candidate, std::strerror(errno)});
+      continue;
+    }
+    if (msql::readConfigFile(stream.get(), candidate, &config)) return 0;
+    std::fprintf(stderr, "\n%s\n\n", config.error.c_str());
+    msql::setError("%s", config.error.c_str());
+    return -1;
+  }
+  std::fprintf(stderr, "%s\n", msql::openFailureText(failures).c_str());
+  return -1;
 }
 
 int msqlConfigInt(const char *name) {

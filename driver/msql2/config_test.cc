@@ -1,5 +1,4 @@
-// Loading msql.conf from a file. Configuration errors end the process, so
-// those cases run as death tests in a child.
+// Loading msql.conf from a file.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,6 +25,18 @@ class MsqlConfigFileTest : public ::testing::Test {
     resetForTest();
   }
   std::string write(const std::string &content) { return dir_.write("msql.conf", content); }
+  // Loading from the usual places opens nothing, and `first` was tried first.
+  static void expectFirstTried(const char *path, const std::string &first) {
+    ::testing::internal::CaptureStderr();
+    int rc = msqlLoadConfig(path);
+    std::string message = ::testing::internal::GetCapturedStderr();
+    if (rc == 0) GTEST_SKIP() << "an installed msql.conf was found";
+    EXPECT_EQ(
+        message.rfind(
+            "Failed to open config file: No such file or directory (tried " + first + ", ", 0),
+        0u)
+        << message;
+  }
   kelpo::testing::TempDir dir_{"msqlcfg"};
 };
 
@@ -52,7 +63,8 @@ TEST_F(MsqlConfigFileTest, MissingFileKeepsDefaultsAndSaysWhy) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(msqlLoadConfig(dir_.file("absent.conf").c_str()), -1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Failed to open config file: No such file or directory\n");
+            "Failed to open config file: No such file or directory (tried " +
+                dir_.file("absent.conf") + "); the defaults are in force\n");
   EXPECT_TRUE(configLoaded());
   EXPECT_EQ(msqlConfigInt("tcp_port"), 1114);
   EXPECT_STREQ(msqlConfigText("pid_file"), "/public/msql2/bin/msql2.pid");
@@ -72,28 +84,59 @@ TEST_F(MsqlConfigFileTest, WithoutEnvironmentTheFileBesideTheProgramIsRead) {
   std::string beside = std::string(program, static_cast<size_t>(n));
   beside = beside.substr(0, beside.rfind('/') + 1) + "msql.conf";
   if (::access(beside.c_str(), F_OK) == 0) GTEST_SKIP() << beside << " exists";
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(msqlLoadConfig(""), -1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Failed to open config file: No such file or directory\n");
+  expectFirstTried("", beside);
 }
 
-TEST_F(MsqlConfigFileTest, MalformedFileEndsTheProcessNamingTheLine) {
+// A file KELPO_MSQL_CONF names that is not there is passed over, and named.
+TEST_F(MsqlConfigFileTest, MissingEnvironmentFileIsNamedFirst) {
+  std::string absent = dir_.file("absent.conf");
+  ::setenv("KELPO_MSQL_CONF", absent.c_str(), 1);
+  expectFirstTried(nullptr, absent);
+}
+
+// The commented default that the installation puts in etc/kelpo.
+TEST_F(MsqlConfigFileTest, ShippedFileKeepsTheDefaults) {
+  EXPECT_EQ(msqlLoadConfig(KELPO_SHIPPED_MSQL_CONF), 0);
+  EXPECT_EQ(msqlConfigInt("tcp_port"), 1114);
+}
+
+// A malformed file no longer ends the calling program: the load and every
+// later connection fail with the "Config Error" text, naming file and line.
+TEST_F(MsqlConfigFileTest, MalformedFileFailsTheConnectionNamingFileAndLine) {
   struct Case {
     std::string content;
     std::string message;
   } cases[] = {
-      {"# c\n\ntcp_port=1\n", "\nConfig Error : Directive prior to section header at line 3\n\n"},
-      {"[server]\n", "\nConfig Error : Bad section name at line 1\n\n"},
-      {"[general]\n# c\n\ntcp_port\n", "\nConfig Error : Unknown directive at line 4\n\n"},
+      {"# c\n\ntcp_port=1\n", "Config Error : Directive prior to section header at line 3"},
+      {"[server]\n", "Config Error : Bad section name at line 1"},
+      {"[general]\n# c\n\ntcp_port\n", "Config Error : Unknown directive at line 4"},
       // A line longer than 159 characters arrives in pieces, each a line.
       {"[general]\nmsql_user=" + std::string(200, 'u') + "\n",
-       "\nConfig Error : Unknown directive at line 3\n\n"},
+       "Config Error : Unknown directive at line 3"},
   };
   for (const Case &c : cases) {
+    resetForTest();
     std::string path = write(c.content);
-    EXPECT_EXIT(msqlLoadConfig(path.c_str()), ::testing::ExitedWithCode(1), c.message) << c.content;
+    std::string text = c.message + " of " + path;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(msqlLoadConfig(path.c_str()), -1) << c.content;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\n" + text + "\n\n");
+    EXPECT_STREQ(msqlCopyError(nullptr), text.c_str());
+    // The connection fails before any socket is made.
+    EXPECT_EQ(msqlOpenServer("127.0.0.1", "u"), -1);
+    EXPECT_STREQ(msqlCopyError(nullptr), text.c_str());
   }
+}
+
+// Loaded on the first connection, the malformed file fails that one.
+TEST_F(MsqlConfigFileTest, MalformedFileFoundByTheFirstConnection) {
+  std::string path = write("[general]\ntcp_prot = 2000\n");
+  ::setenv("KELPO_MSQL_CONF", path.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(msqlOpenServer(nullptr, nullptr), -1);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string(msqlCopyError(nullptr)),
+            "Config Error : Unknown directive at line 2 of " + path);
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "client_state.h"
 #include "msql_internal.h"
 #include "packet.h"
 #include "reply.h"
+#include "server_address.h"
 
 namespace msql {
 
@@ -39,8 +41,6 @@ bool resolveHost(const char *host, in_addr *address) {
   ::freeaddrinfo(found);
   return true;
 }
-
-constexpr int kHighestPort = 65535;
 
 bool connectTo(int sock, in_addr address, int port) {
   if (port <= 0 || port > kHighestPort) {
@@ -123,10 +123,19 @@ int openServer(const char *host, const char *user) {
     state.debugSwitchesRead = true;
     readDebugSwitches();
   }
-  if (host == nullptr || *host == '\0') host = kDefaultHost;
-  int port = serverPort();
-  storeText(state.hostText, std::string(host) + " via TCP/IP");
-  msqlTrace(DEBUG_API, "Server name = %s.  Using TCP sock (%d)\n", host, port);
+  ServerAddress address = parseServerAddress(host != nullptr ? host : "");
+  if (!address.valid) {
+    setError("Bad port in MSQL server address (%s)", host);
+    return -1;
+  }
+  if (address.host.empty()) address.host = kDefaultHost;
+  host = address.host.c_str();
+  // A port given with the host wins over the configured one, and then
+  // msql.conf need not be read at all.
+  std::optional<int> port = address.port ? address.port : serverPort();
+  if (!port) return -1;
+  storeText(state.hostText, address.host + " via TCP/IP");
+  msqlTrace(DEBUG_API, "Server name = %s.  Using TCP sock (%d)\n", host, *port);
 
   int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (sock < 0) {
@@ -139,15 +148,17 @@ int openServer(const char *host, const char *user) {
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
   // Until connected the descriptor is a bare socket, not yet a connection.
-  in_addr address{};
-  if (!resolveHost(host, &address)) {
+  in_addr ip{};
+  if (!resolveHost(host, &ip)) {
     setError("Unknown MSQL Server Host (%s)", host);
     ::close(sock);
     return -1;
   }
-  if (!connectTo(sock, address, port)) {
+  if (!connectTo(sock, ip, *port)) {
     int error = errno;
-    setError("Can't connect to MSQL server on %s", host);
+    // Host and port as a data source may give them, and why: the standard
+    // error line below is lost on applications without a console.
+    setError("Can't connect to MSQL server on %s:%d (%s)", host, *port, std::strerror(error));
     std::fprintf(stderr, "Connect: %s\n", std::strerror(error));
     ::close(sock);
     return -1;

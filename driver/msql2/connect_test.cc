@@ -89,18 +89,43 @@ TEST_F(MsqlConnectTest, BadOpeningsFailAndCloseTheSocket) {
 }
 
 TEST_F(MsqlConnectTest, UnreachableServersAreReported) {
+  int port;
   {
     // A port where nobody listens: our server's, after it is gone.
     FakeServer gone({});
-    FakeClientConfig config(gone.port());
+    port = gone.port();
+    FakeClientConfig config(port);
     msqlLoadConfig(config.path().c_str());
   }
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(msqlOpenServer("no-such-host.invalid", "u"), -1);
   EXPECT_EQ(errorText(), "Unknown MSQL Server Host (no-such-host.invalid)");
   EXPECT_EQ(msqlOpenServer("127.0.0.1", "u"), -1);
-  EXPECT_EQ(errorText(), "Can't connect to MSQL server on 127.0.0.1");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Connect: Connection refused\n");
+  EXPECT_EQ(errorText(), "Can't connect to MSQL server on 127.0.0.1:" + std::to_string(port) +
+                             " (Connection refused)");
+  EXPECT_EQ(msqlOpenServer(("127.0.0.1:" + std::to_string(port)).c_str(), "u"), -1);
+  EXPECT_EQ(errorText(), "Can't connect to MSQL server on 127.0.0.1:" + std::to_string(port) +
+                             " (Connection refused)");
+  EXPECT_EQ(msqlOpenServer("127.0.0.1:http", "u"), -1);
+  EXPECT_EQ(errorText(), "Bad port in MSQL server address (127.0.0.1:http)");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Connect: Connection refused\nConnect: Connection refused\n");
+}
+
+// A port written with the host wins over the configured one.
+TEST_F(MsqlConnectTest, PortWithTheHostWinsOverTheConfiguredOne) {
+  FakeServer &peer = serve({loginScript(kTestGreeting)});
+  int elsewhere;
+  {
+    FakeServer gone({});
+    elsewhere = gone.port();
+  }
+  TestServerPort configured(elsewhere);
+  int sock = open(("127.0.0.1:" + std::to_string(peer.port())).c_str());
+  ASSERT_GE(sock, 0) << errorText();
+  EXPECT_STREQ(msqlHostText(), "127.0.0.1 via TCP/IP");
+  msqlCloseServer(sock);
+  EXPECT_EQ(peer.received().front(), "x_tester\n");
 }
 
 TEST_F(MsqlConnectTest, UseDbSendsTheNameAndReportsServerErrors) {

@@ -1,5 +1,6 @@
 // Fuzzes the parsers that read what a server sends: the leading number,
-// error replies, greetings, status lines, row packets and config lines.
+// error replies, greetings, status lines, row packets, config lines and
+// server addresses.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "msql.h"
 #include "reply.h"
 #include "row_decode.h"
+#include "server_address.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
@@ -50,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     auto text = table.expandedText(name);
     if (text && text->size() > msql::kConfigTextLimit) __builtin_trap();
   }
+
+  msql::ServerAddress address = msql::parseServerAddress(view);
+  if (address.port && (*address.port < 1 || *address.port > msql::kHighestPort)) __builtin_trap();
   return 0;
 }

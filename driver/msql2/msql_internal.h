@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "client_state.h"
@@ -115,10 +116,11 @@ ResultHandle *listRequest(Connection &conn, int code, const char *columnName,
 
 void readDebugSwitches();
 
-// The port msqlOpenServer connects to: msql.conf's tcp_port, loaded on first
-// use, in the 2.x library; 4333, the services entry and MSQL_TCP_PORT in the
-// 1.x library, which has no configuration file.
-int serverPort();
+// The port msqlOpenServer connects to when the host names none: msql.conf's
+// tcp_port, loaded on first use, in the 2.x library; 4333, the services entry
+// and MSQL_TCP_PORT in the 1.x library, which has no configuration file.
+// None, with the error text set, while msql.conf is malformed.
+std::optional<int> serverPort();
 // Whether msql.conf has been loaded (2.x library only).
 bool configLoaded();
 

@@ -30,4 +30,14 @@ LineStatus readInputLine(std::FILE *in, char (&line)[kLineBufferSize]) {
   return LineStatus::kLine;
 }
 
+LineStatus takeInputLine(std::string_view text, char (&line)[kLineBufferSize]) {
+  std::memset(line, 0, sizeof line);
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  if (text.size() > kMaxLineLength) return LineStatus::kTooLong;
+  if (text.find('\0') != std::string_view::npos) return LineStatus::kHasNul;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    line[i] = (text[i] == '\r' || text[i] == '\n') ? ' ' : text[i];
+  return LineStatus::kLine;
+}
+
 }  // namespace kelpo::sqlpeek

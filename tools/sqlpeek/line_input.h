@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 namespace kelpo::sqlpeek {
 
@@ -20,5 +21,9 @@ enum class LineStatus {
 // on as a C string unchanged is consumed whole and reported, never cut.
 // Carriage returns (and any stray line feed) become blanks.
 LineStatus readInputLine(std::FILE *in, char (&line)[kLineBufferSize]);
+
+// The same rules for a line that arrived whole (from the line editor), with
+// or without its line feed.
+LineStatus takeInputLine(std::string_view text, char (&line)[kLineBufferSize]);
 
 }  // namespace kelpo::sqlpeek

@@ -77,4 +77,26 @@ TEST(ReadInputLine, SplitsCleansAndRefuses) {
   }
 }
 
+// A line from the line editor is judged as the same line read from a pipe.
+TEST(TakeInputLine, AgreesWithReadingThePipe) {
+  const std::string lines[] = {"select 1",
+                               "",
+                               "a\rb\r",
+                               std::string(kMaxLineLength, 'x'),
+                               std::string(kMaxLineLength + 1, 'y'),
+                               std::string("sel\0ect", 7),
+                               std::string(kMaxLineLength + 1, '\0')};
+  for (const std::string &text : lines) {
+    SCOPED_TRACE(text.size());
+    std::vector<Read> piped = readAll(text + "\n");
+    ASSERT_FALSE(piped.empty());
+    for (const std::string &edited : {text + "\n", text}) {
+      char line[kLineBufferSize];
+      EXPECT_EQ(takeInputLine(edited, line), piped.front().status);
+      EXPECT_EQ(std::string(line), piped.front().line);
+      EXPECT_EQ(line[kLineBufferSize - 1], '\0');
+    }
+  }
+}
+
 }  // namespace kelpo::sqlpeek

@@ -10,6 +10,7 @@
 #include "kelpo_version.h"
 #include "line_input.h"
 #include "run_statement.h"
+#include "statement_input.h"
 
 namespace kelpo::sqlpeek {
 namespace {
@@ -25,13 +26,12 @@ void printUsage() {
 }
 
 // Runs statements until an empty line or the end of the input.
-void statementLoop(SQLHENV env, SQLHDBC dbc) {
+void statementLoop(SQLHENV env, SQLHDBC dbc, const char *program) {
   char line[kLineBufferSize] = {};
   std::printf("In order to terminate the program, enter an empty line\n");
+  StatementInput input(program, stdin);
   for (;;) {
-    std::printf("\nSQL> ");
-    std::fflush(stdout);
-    LineStatus status = readInputLine(stdin, line);
+    LineStatus status = input.next(line);
     if (status == LineStatus::kEnd) break;
     if (status == LineStatus::kTooLong) {
       std::fprintf(stderr, "line longer than %zu characters, not executed\n", kMaxLineLength);
@@ -71,7 +71,7 @@ int run(int argc, char **argv) {
     if (!dbLogin(argv[1], argv[2], havePassword ? password.c_str() : nullptr, &env, &dbc).ok())
       rc = -2;
   }
-  if (rc >= 0) statementLoop(env, dbc);
+  if (rc >= 0) statementLoop(env, dbc, argv[0]);
   if (rc >= 0) {
     std::fprintf(stderr, "..DB logout\n");
     if (dbLogout(&env, &dbc) != 0) rc = -3;

@@ -1,0 +1,285 @@
+#!/usr/bin/python3
+"""Data sources in both forms, ports, and msql.conf, end to end.
+
+Two msqlsrv servers run on two ports, each with one database (alpha on the
+first, beta on the second) holding a table `origin` whose one row names
+its database. msql.conf names a port where nothing listens, so a client
+only reaches a server through the port its data source gives. odbc.ini
+holds:
+  [alpha]  Server, Port, Database and User keys
+  [beta]   Server written host:port, Database
+  [joe.alpha@127.0.0.1:PORT], [alpha@127.0.0.1:PORT]  the name as the data
+           source text, with host:port; no keys
+One case per run (--case), each with its own servers and directory:
+  isql, iodbctest  both forms through the manager's own client, and the
+                   installer library loaded is the manager's own, not the
+                   other manager's (measured with LD_DEBUG=files)
+  msql1            the 1.x driver with both forms and host:port
+  pyodbc           four data sources (both forms, keys and keywords) on
+                   two ports in one process
+  broken_conf      a malformed msql.conf fails the connection with 08001
+                   and the Config Error text; the program goes on
+"""
+import argparse
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+import harness  # noqa: E402  (puts scripts/ on the path)
+from msqlsrv_process import (Failure, MsqlsrvProcess, _packet, _read_packet,  # noqa: E402
+                             create_database, is_error, write_msql_conf)
+
+DRIVER_NAME = harness.DRIVER_NAME
+ADMIN = "kelpo"
+USER = "joe"
+CLIENT_DIR = os.path.join(HERE, "clients")
+PYODBC_PROBE = ["/usr/bin/python3", "-c", "import pyodbc"]
+
+
+def run_statements(port, database, statements):
+    """Runs statements on the server with the bare protocol."""
+    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+        for request in [None, "x_%s\n" % USER, "2:%s\n" % database] + \
+                ["3:%s\n" % sql for sql in statements]:
+            if request is not None:
+                s.sendall(_packet(request))
+            reply = _read_packet(s)
+            if is_error(reply):
+                raise Failure("%r failed: %r" % (request, reply))
+        s.sendall(_packet("1:\n"))
+
+
+def dead_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Setup:
+    """Servers, databases, driver registration and data sources."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.conf_dir = os.path.join(workdir, "odbc")
+        self.servers = []
+        self.ports = {}
+
+    def start(self, args):
+        self.args = args
+        workdir = self.workdir
+        os.mkdir(self.conf_dir)
+        os.mkdir(os.path.join(workdir, "home"))
+        for database in ("alpha", "beta"):
+            server = MsqlsrvProcess(args.server, os.path.join(workdir, "data-" + database),
+                                    os.path.join(workdir, "msqlsrv-%s.log" % database),
+                                    ["--admin", ADMIN])
+            self.servers.append(server)
+            create_database(server.port, database, ADMIN)
+            run_statements(server.port, database, ["CREATE TABLE origin (name CHAR(10))",
+                                                   "INSERT INTO origin VALUES ('%s')" % database])
+            self.ports[database] = server.port
+        self.msql_conf = os.path.join(workdir, "msql.conf")
+        write_msql_conf(self.msql_conf, dead_port())
+
+        self.legacy_with_user = "%s.alpha@127.0.0.1:%d" % (USER, self.ports["alpha"])
+        self.legacy = "alpha@127.0.0.1:%d" % self.ports["alpha"]
+        reg_env = {k: v for k, v in os.environ.items() if not k.startswith("ODBC")}
+        reg_env.update(HOME=os.path.join(workdir, "home"), ODBCSYSINI=self.conf_dir,
+                       ODBCINI=os.path.join(self.conf_dir, "odbc.ini"))
+        harness.register_driver(args.odbcinst, self.conf_dir, reg_env)
+        sections = {
+            "alpha": {"Server": "127.0.0.1", "Port": str(self.ports["alpha"]),
+                      "Database": "alpha", "User": USER},
+            "beta": {"Server": "127.0.0.1:%d" % self.ports["beta"], "Database": "beta"},
+            self.legacy_with_user: {},
+            self.legacy: {},
+        }
+        with open(os.path.join(self.conf_dir, "odbc.ini"), "w") as f:
+            f.write("[ODBC Data Sources]\n")
+            for name in sections:
+                f.write("%s = %s\n" % (name, DRIVER_NAME))
+            for name, keys in sections.items():
+                f.write("\n[%s]\nDriver = %s\n" % (name, DRIVER_NAME))
+                for key, value in keys.items():
+                    f.write("%-8s = %s\n" % (key, value))
+
+    def env(self, manager, msql_conf=None):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("ODBC", "LD_PRELOAD", "LD_DEBUG", "KELPO_", "MSQL_",
+                                    "VOZEVEZ_"))}
+        env.update(HOME=os.path.join(self.workdir, "home"), USER="e2e-nobody",
+                   KELPO_MSQL_CONF=msql_conf or self.msql_conf)
+        env["ODBCINI"] = os.path.join(self.conf_dir, "odbc.ini")
+        if manager == "iodbc":
+            env["ODBCINSTINI"] = os.path.join(self.conf_dir, "odbcinst.ini")
+        else:
+            env["ODBCSYSINI"] = self.conf_dir
+        return env
+
+    def stop(self):
+        problems = []
+        for server in self.servers:
+            complaint = server.stop()
+            if complaint:
+                problems.append(complaint)
+        return problems
+
+
+def run(argv, env, workdir, stdin_text="", label=""):
+    harness.log("running: %s" % " ".join(argv))
+    res = subprocess.run(argv, input=stdin_text.encode(), capture_output=True, env=env,
+                         cwd=workdir, timeout=120)
+    out = res.stdout.decode("utf-8", "replace")
+    err = res.stderr.decode("utf-8", "replace")
+    with open(os.path.join(workdir, "%s.out" % label), "w") as f:
+        f.write(out + "\n==== stderr ====\n" + err)
+    return res.returncode, out, err
+
+
+def check_installer(problems, label, err, own, other):
+    """LD_DEBUG=files lists every object the process loaded."""
+    loaded = set(re.findall(r"file=(\S*lib\w*odbcinst\S*)", err))
+    if not any(os.path.basename(name).startswith(own) for name in loaded):
+        problems.append("%s: %s was not loaded (loaded: %s)" % (label, own, sorted(loaded)))
+    if any(os.path.basename(name).startswith(other) for name in loaded):
+        problems.append("%s: the other manager's %s was loaded" % (label, other))
+
+
+def case_isql(setup, problems):
+    for dsn, database in (("alpha", "alpha"), ("beta", "beta"),
+                          (setup.legacy_with_user, "alpha")):
+        env = setup.env("unixodbc")
+        env["LD_DEBUG"] = "files"
+        rc, out, err = run(["isql", dsn, "-b", "-v", "-d|", "-c"], env, setup.workdir,
+                           "SELECT name FROM origin\n", "isql-" + dsn)
+        if rc != 0 or out.split() != ["name", database]:
+            problems.append("isql %s: status %d, output %r, errors %s"
+                            % (dsn, rc, out, err[-2000:]))
+        check_installer(problems, "isql " + dsn, err, "libodbcinst", "libiodbcinst")
+
+
+def case_iodbctest(setup, problems):
+    for dsn, database in (("alpha", "alpha"), ("beta", "beta"), (setup.legacy, "alpha")):
+        env = setup.env("iodbc")
+        env["LD_DEBUG"] = "files"
+        rc, out, err = run(["iodbctest", "DSN=%s;UID=%s" % (dsn, USER)], env, setup.workdir,
+                           "SELECT name FROM origin\nquit\n", "iodbctest-" + dsn)
+        if rc != 0 or not re.search(r"^%s\s*$" % database, out, re.M):
+            problems.append("iodbctest %s: status %d, output %r" % (dsn, rc, out))
+        check_installer(problems, "iodbctest " + dsn, err, "libiodbcinst", "libodbcinst.")
+
+
+def case_msql1(setup, problems):
+    """The 1.x driver reads data sources the same way; MSQL_TCP_PORT names
+    a dead port, so the port can only come from the data source."""
+    server = MsqlsrvProcess(setup.args.server, os.path.join(setup.workdir, "data-gamma"),
+                            os.path.join(setup.workdir, "msqlsrv-gamma.log"),
+                            ["--protocol", "1", "--admin", ADMIN])
+    setup.servers.append(server)
+    create_database(server.port, "gamma", ADMIN)
+    run_statements(server.port, "gamma", ["CREATE TABLE origin (name CHAR(10))",
+                                          "INSERT INTO origin VALUES ('gamma')"])
+    legacy = "joe.gamma@127.0.0.1:%d" % server.port
+    with open(os.path.join(setup.conf_dir, "odbc.ini"), "a") as f:
+        f.write("\n[gamma]\nDriver = Kelpo mSQL 1.x\nServer = 127.0.0.1\nPort = %d\n"
+                "Database = gamma\n\n[%s]\nDriver = Kelpo mSQL 1.x\n" % (server.port, legacy))
+    for dsn in ("gamma", legacy):
+        env = setup.env("unixodbc")
+        env["MSQL_TCP_PORT"] = str(dead_port())
+        rc, out, err = run(["isql", dsn, "-b", "-v", "-d|", "-c"], env, setup.workdir,
+                           "SELECT name FROM origin\n", "msql1-" + dsn)
+        if rc != 0 or out.split() != ["name", "gamma"]:
+            problems.append("isql %s (1.x): status %d, output %r, errors %s"
+                            % (dsn, rc, out, err[-2000:]))
+
+
+def case_pyodbc(setup, problems):
+    sources = ["DSN=alpha", "DSN=beta",
+               "DRIVER={%s};SERVER=127.0.0.1;PORT=%d;DATABASE=beta;UID=%s"
+               % (DRIVER_NAME, setup.ports["beta"], USER),
+               "DSN=%s;UID=%s" % (setup.legacy, USER)]
+    rc, out, err = run(["/usr/bin/python3", os.path.join(CLIENT_DIR, "two_sources.py")]
+                       + sources, setup.env("unixodbc"), setup.workdir, label="pyodbc")
+    expected = ["0: alpha", "1: beta", "2: beta", "3: alpha"] * 2 + ["done"]
+    if rc != 0 or out.splitlines() != expected:
+        problems.append("pyodbc: status %d, output %r, errors %s" % (rc, out, err[-2000:]))
+
+
+def case_broken_conf(setup, problems):
+    broken = os.path.join(setup.workdir, "broken.conf")
+    with open(broken, "w") as f:
+        f.write("[General]\ntcp_prot = 1114\n")
+    rc, out, err = run(["/usr/bin/python3", os.path.join(CLIENT_DIR, "broken_conf.py"),
+                        "DRIVER={%s};SERVER=127.0.0.1;DATABASE=alpha" % DRIVER_NAME], setup.env("unixodbc", broken),
+                       setup.workdir, label="broken_conf")
+    failure = (r"^08001 .*\[SQLDriverConnect\] can't connect to server "
+               r"\(Config Error : Unknown directive at line 2 of %s\)" % re.escape(broken))
+    lines = out.splitlines()
+    if rc != 0 or len(lines) != 3 or not all(re.search(failure, l) for l in lines[:2]) \
+            or lines[2] != "still running":
+        problems.append("broken msql.conf: status %d, output %r, errors %s"
+                        % (rc, out, err[-2000:]))
+    if "Config Error : Unknown directive at line 2 of %s" % broken not in err:
+        problems.append("broken msql.conf: no Config Error line on standard error: %r" % err)
+
+
+CASES = {
+    "isql": (case_isql, ["isql"]),
+    "iodbctest": (case_iodbctest, ["iodbctest"]),
+    "msql1": (case_msql1, ["isql"]),
+    "pyodbc": (case_pyodbc, PYODBC_PROBE),
+    "broken_conf": (case_broken_conf, PYODBC_PROBE),
+}
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--server", required=True)
+    p.add_argument("--driver", required=True)
+    p.add_argument("--odbcinst", required=True)
+    p.add_argument("--case", required=True, choices=sorted(CASES))
+    p.add_argument("--keep", action="store_true")
+    args = p.parse_args()
+    action, needs = CASES[args.case]
+    if len(needs) == 1 and not shutil.which(needs[0]) or \
+            len(needs) > 1 and subprocess.run(needs, capture_output=True).returncode:
+        print("SKIPPED: %s: %s is missing (./kelpo test installs it)" % (args.case, needs[0]))
+        return 77
+    for path in (args.server, args.driver, args.odbcinst):
+        if not os.path.exists(path):
+            print("FAILED: %s does not exist (build it first)" % path)
+            return 1
+    workdir = tempfile.mkdtemp(prefix="kelpo-ds-%s-" % args.case)
+    problems = []
+    setup = Setup(workdir)
+    try:
+        setup.start(args)
+        action(setup, problems)
+    except Failure as e:
+        problems.append(str(e))
+    except Exception:
+        problems.append(traceback.format_exc())
+    finally:
+        problems += setup.stop()
+    if problems:
+        print("FAILED: %s" % args.case)
+        for problem in problems:
+            print("- " + problem)
+        print("(work directory kept: %s)" % workdir)
+        return 1
+    if not args.keep:
+        shutil.rmtree(workdir, ignore_errors=True)
+    harness.log("%s passed" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
