@@ -18,6 +18,21 @@ SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
 import harness  # noqa: E402
+import sanitizer_report  # noqa: E402
+
+
+def jvm_sanitizer_wrapper(harness_args):
+    """Under the sanitizer run-time the JVM needs two of its options changed,
+    set through `env` in front of java (the harness sets the others):
+    the JVM handles SIGSEGV itself (implicit null checks, safepoints), so the
+    run-time must leave that signal alone; and LeakSanitizer's tracer
+    crashes on the JVM's threads at exit, so leaks are not looked for here
+    (the workers' own tests through the stand-in look for them)."""
+    if "--asan-runtime" not in harness_args:
+        return []
+    options = sanitizer_report.sanitizer_env("", None, None)["ASAN_OPTIONS"]
+    options = options.replace("detect_leaks=1", "detect_leaks=0") + ":handle_segv=0"
+    return ["--wrapper", "env ASAN_OPTIONS=" + options]
 
 
 def main():
@@ -39,7 +54,7 @@ def main():
         # leaves it as it is.
         expected=os.path.join(HERE, "expected", args.name),
         manager="unixodbc", trace=harness.CONNECT_TRACE)
-    sys.argv = [sys.argv[0], "--client", args.name] + rest
+    sys.argv = [sys.argv[0], "--client", args.name] + rest + jvm_sanitizer_wrapper(rest)
     return harness.main()
 
 
