@@ -84,6 +84,37 @@ public class KelpoBridgeTest {
         db.freeStmt(SQL_CLOSE);
     }
 
+    static void longTexts(KELPOJAV db) throws KELPOJAVException {
+        // getDataString reads into 2048 bytes. This driver cuts a longer
+        // value with SQL_SUCCESS; one that reports the truncation
+        // (SQL_SUCCESS_WITH_INFO) makes the call raise instead.
+        String value = "x".repeat(2100);
+        db.execDirect("CREATE TABLE wide (k INT, c CHAR(3000))");
+        db.execDirect("INSERT INTO wide VALUES (1, '" + value.substring(0, 2047) + "')");
+        db.execDirect("INSERT INTO wide VALUES (2, '" + value + "')");
+        db.execDirect("SELECT c FROM wide ORDER BY k");
+        db.fetch();
+        System.out.println("2047 bytes read: " + db.getDataString(1).length());
+        db.fetch();
+        System.out.println("2100 bytes read: " + db.getDataString(1).length());
+        db.freeStmt(SQL_CLOSE);
+        // SQL texts are copied whole, however long; the driver and the
+        // server decide what is too long.
+        String other = "y".repeat(20000);
+        db.execDirect("SELECT k FROM wide WHERE c <> '" + other + "' AND k = 2");
+        System.out.println("query of " + other.length() + "+ bytes: fetch " + db.fetch() + ", k "
+                + db.getDataInteger(1));
+        db.freeStmt(SQL_CLOSE);
+        String tooLong = "y".repeat(40000);
+        expectFailure("query of " + tooLong.length() + "+ bytes",
+                () -> db.execDirect("SELECT k FROM wide WHERE c <> '" + tooLong + "'"));
+        System.out.println("error(): " + db.error());
+        // A zero character ends the text ODBC sees.
+        db.execDirect("SELECT k FROM wide WHERE k = 1\u0000 garbage");
+        System.out.println("text cut at a zero character: fetch " + db.fetch());
+        db.freeStmt(SQL_CLOSE);
+    }
+
     static void errors(KELPOJAV db) throws KELPOJAVException {
         expectFailure("execDirect", () -> db.execDirect("SELECT nothing FROM nowhere"));
         System.out.println("error(): " + db.error());
@@ -121,10 +152,27 @@ public class KelpoBridgeTest {
         System.out.println("henv cleared anyway: " + db.henv);
     }
 
+    /**
+     * The library reads the fields by position: twelve, in this order, none
+     * inherited. (HotSpot lists declared fields in declaration order.)
+     */
+    static void fieldLayout() {
+        StringBuilder names = new StringBuilder();
+        for (java.lang.reflect.Field f : KELPOJAV.class.getDeclaredFields()) {
+            if (!java.lang.reflect.Modifier.isStatic(f.getModifiers())) {
+                names.append(' ').append(f.getType().getSimpleName()).append(' ').append(f.getName());
+            }
+        }
+        System.out.println("superclass " + KELPOJAV.class.getSuperclass().getName() + ", fields"
+                + names);
+    }
+
     public static void main(String[] args) throws KELPOJAVException {
+        fieldLayout();
         KELPOJAV db = connect(args[0], args[1]);
         typedValues(db);
         describe(db);
+        longTexts(db);
         errors(db);
         handleKeys(db);
         // A fresh object on the same data source still works.
