@@ -76,7 +76,7 @@ javabridge::JavaString JniCall::makeString(const char *bytes, size_t count) {
   auto size = static_cast<jsize>(count);
   jbyteArray array = env_->NewByteArray(size);
   if (array == nullptr) return nullptr;
-  env_->SetByteArrayRegion(array, 0, size, reinterpret_cast<const jbyte *>(bytes));
+  if (size > 0) env_->SetByteArrayRegion(array, 0, size, reinterpret_cast<const jbyte *>(bytes));
   const JniClasses &classes = jniClasses();
   // Bytes that are not UTF-8 decode to U+FFFD; nothing the driver sends can
   // upset the JVM.
