@@ -18,8 +18,7 @@ constexpr SQLSMALLINT kMessageMax = 511;
 constexpr const char *kStateOpen = " [";
 constexpr const char *kStateClose = "]";
 
-// Stores a new handle's key in field, or gives the handle back when the
-// table has no room for it (the driver manager's call then counts as failed).
+// Stores a new handle's key in field; false when the table has no room.
 bool storeKey(JavaCall &call, Field field, HandleKind kind, SQLHANDLE handle, int32_t parent) {
   int32_t key = HandleTable::instance().add(kind, handle, parent);
   if (key == 0) return false;
@@ -31,17 +30,20 @@ bool storeKey(JavaCall &call, Field field, HandleKind kind, SQLHANDLE handle, in
 
 void allocEnv(JavaCall &call) {
   SQLHENV env = SQL_NULL_HENV;
-  if (SQLAllocEnv(&env) != SQL_SUCCESS || !storeKey(call, Field::henv, HandleKind::env, env, 0)) {
-    if (env != SQL_NULL_HENV) SQLFreeEnv(env);
+  if (SQLAllocEnv(&env) != SQL_SUCCESS) {
+    fail(call, "allocEnv: Allocation of environment failed");
+  } else if (!storeKey(call, Field::henv, HandleKind::env, env, 0)) {
+    SQLFreeEnv(env);  // a handle no key can name would be lost
     fail(call, "allocEnv: Allocation of environment failed");
   }
 }
 
 void allocConnect(JavaCall &call) {
   SQLHDBC dbc = SQL_NULL_HDBC;
-  if (SQLAllocConnect(envHandle(call), &dbc) != SQL_SUCCESS ||
-      !storeKey(call, Field::hdbc, HandleKind::dbc, dbc, call.intField(Field::henv))) {
-    if (dbc != SQL_NULL_HDBC) SQLFreeConnect(dbc);
+  if (SQLAllocConnect(envHandle(call), &dbc) != SQL_SUCCESS) {
+    fail(call, "allocConnect: Allocation of database context failed");
+  } else if (!storeKey(call, Field::hdbc, HandleKind::dbc, dbc, call.intField(Field::henv))) {
+    SQLFreeConnect(dbc);  // a handle no key can name would be lost
     fail(call, "allocConnect: Allocation of database context failed");
   }
 }
@@ -91,18 +93,14 @@ void disconnect(JavaCall &call) {
 }
 
 void freeConnect(JavaCall &call) {
-  int32_t key = call.intField(Field::hdbc);
   SQLRETURN rc = SQLFreeConnect(dbcHandle(call));
-  HandleTable::instance().remove(key, HandleKind::dbc);
-  call.setIntField(Field::hdbc, 0);
+  forgetHandle(call, Field::hdbc, HandleKind::dbc);
   if (rc != SQL_SUCCESS) fail(call, "freeConnect: Freeing of database context failed");
 }
 
 void freeEnv(JavaCall &call) {
-  int32_t key = call.intField(Field::henv);
   SQLRETURN rc = SQLFreeEnv(envHandle(call));
-  HandleTable::instance().remove(key, HandleKind::env);
-  call.setIntField(Field::henv, 0);
+  forgetHandle(call, Field::henv, HandleKind::env);
   if (rc != SQL_SUCCESS) fail(call, "freeEnv: Freeing of environment failed");
 }
 

@@ -24,6 +24,8 @@ class HandleTable {
   static HandleTable &instance();
 
   HandleTable() = default;
+  // A table whose next key follows lastKey (tests reach the wrap-around).
+  explicit HandleTable(int32_t lastKey) : lastKey_(lastKey) {}
   HandleTable(const HandleTable &) = delete;
   HandleTable &operator=(const HandleTable &) = delete;
 

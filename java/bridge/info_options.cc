@@ -27,6 +27,27 @@ struct NumberCell {
 // they were on the original system.
 SQLULEN optionValue(int32_t value) { return static_cast<uint32_t>(value); }
 
+// The messages of an option reader: its failure, and the option not set
+// (SQL_NO_DATA_FOUND), which raises NullPointerException.
+struct ReaderMessages {
+  const char *failed;
+  const char *notSet;
+};
+
+// SQLGetConnectOption and SQLGetStmtOption: one call, its answer raised as
+// the reader's exception; true when the value was read.
+bool readOption(JavaCall &call, SQLRETURN (*get)(SQLHANDLE, SQLUSMALLINT, SQLPOINTER),
+                SQLHANDLE handle, int32_t option, SQLPOINTER value,
+                const ReaderMessages &messages) {
+  SQLRETURN rc = get(handle, static_cast<SQLUSMALLINT>(option), value);
+  if (rc == SQL_NO_DATA_FOUND) {
+    call.signalError(kNullPointerException, messages.notSet);
+  } else if (rc != SQL_SUCCESS) {
+    fail(call, messages.failed);
+  }
+  return rc == SQL_SUCCESS;
+}
+
 }  // namespace
 
 JavaString getInfoStr(JavaCall &call, int32_t infoType) {
@@ -67,32 +88,19 @@ void setConnectOptionStr(JavaCall &call, int32_t option, JavaString value) {
 
 int32_t getConnectOptionNum(JavaCall &call, int32_t option) {
   NumberCell value;
-  SQLRETURN rc =
-      SQLGetConnectOption(dbcHandle(call), static_cast<SQLUSMALLINT>(option), value.get());
-  if (rc == SQL_NO_DATA_FOUND) {
-    call.signalError(kNullPointerException, "getConnectOptionNum: option not set");
-    return 0;
-  }
-  if (rc != SQL_SUCCESS) {
-    fail(call, "getConnectOptionNum: cannot get option");
-    return 0;
-  }
-  return value.value();
+  bool read =
+      readOption(call, SQLGetConnectOption, dbcHandle(call), option, value.get(),
+                 {"getConnectOptionNum: cannot get option", "getConnectOptionNum: option not set"});
+  return read ? value.value() : 0;
 }
 
 JavaString getConnectOptionStr(JavaCall &call, int32_t option) {
   char text[kOptionBuffer];
   text[0] = '\0';
-  SQLRETURN rc = SQLGetConnectOption(dbcHandle(call), static_cast<SQLUSMALLINT>(option), text);
-  if (rc == SQL_NO_DATA_FOUND) {
-    call.signalError(kNullPointerException, "getConnectOptionStr: option not set");
-    return nullptr;
-  }
-  if (rc != SQL_SUCCESS) {
-    fail(call, "getConnectOptionStr: cannot get option");
-    return nullptr;
-  }
-  return terminatedString(call, text, sizeof text);
+  bool read =
+      readOption(call, SQLGetConnectOption, dbcHandle(call), option, text,
+                 {"getConnectOptionStr: cannot get option", "getConnectOptionStr: option not set"});
+  return read ? terminatedString(call, text, sizeof text) : nullptr;
 }
 
 void setStmtOptionNum(JavaCall &call, int32_t option, int32_t value) {
@@ -112,31 +120,19 @@ void setStmtOptionStr(JavaCall &call, int32_t option, JavaString value) {
 
 int32_t getStmtOptionNum(JavaCall &call, int32_t option) {
   NumberCell value;
-  SQLRETURN rc = SQLGetStmtOption(stmtHandle(call), static_cast<SQLUSMALLINT>(option), value.get());
-  if (rc == SQL_NO_DATA_FOUND) {
-    call.signalError(kNullPointerException, "getStmtOptionNum: option not set");
-    return 0;
-  }
-  if (rc != SQL_SUCCESS) {
-    fail(call, "getStmtOptionNum: cannot get option");
-    return 0;
-  }
-  return value.value();
+  bool read =
+      readOption(call, SQLGetStmtOption, stmtHandle(call), option, value.get(),
+                 {"getStmtOptionNum: cannot get option", "getStmtOptionNum: option not set"});
+  return read ? value.value() : 0;
 }
 
 JavaString getStmtOptionStr(JavaCall &call, int32_t option) {
   char text[kOptionBuffer];
   text[0] = '\0';
-  SQLRETURN rc = SQLGetStmtOption(stmtHandle(call), static_cast<SQLUSMALLINT>(option), text);
-  if (rc == SQL_NO_DATA_FOUND) {
-    call.signalError(kNullPointerException, "getStmtOptionStr: option not set");
-    return nullptr;
-  }
-  if (rc != SQL_SUCCESS) {
-    fail(call, "getStmtOptionStr: cannot get option");
-    return nullptr;
-  }
-  return terminatedString(call, text, sizeof text);
+  bool read =
+      readOption(call, SQLGetStmtOption, stmtHandle(call), option, text,
+                 {"getStmtOptionStr: cannot get option", "getStmtOptionStr: option not set"});
+  return read ? terminatedString(call, text, sizeof text) : nullptr;
 }
 
 JavaString nativeSql(JavaCall &call, JavaString sql) {

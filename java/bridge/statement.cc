@@ -20,7 +20,7 @@ void allocStmt(JavaCall &call) {
   }
   int32_t key = HandleTable::instance().add(HandleKind::stmt, stmt, dbcKey);
   if (key == 0) {
-    SQLFreeStmt(stmt, SQL_DROP);
+    SQLFreeStmt(stmt, SQL_DROP);  // a handle no key can name would be lost
     fail(call, "allocStmt: Allocation of statement handle failed");
     return;
   }
@@ -28,12 +28,8 @@ void allocStmt(JavaCall &call) {
 }
 
 void freeStmt(JavaCall &call, int32_t option) {
-  int32_t key = call.intField(Field::hstmt);
   SQLRETURN rc = SQLFreeStmt(stmtHandle(call), static_cast<SQLUSMALLINT>(option));
-  if (option == SQL_DROP) {
-    HandleTable::instance().remove(key, HandleKind::stmt);
-    call.setIntField(Field::hstmt, 0);
-  }
+  if (option == SQL_DROP) forgetHandle(call, Field::hstmt, HandleKind::stmt);
   if (rc != SQL_SUCCESS) fail(call, "freeStmt: Freeing of statement handle failed");
 }
 

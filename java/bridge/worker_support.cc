@@ -19,6 +19,11 @@ SQLHENV envHandle(JavaCall &call) { return lookUp(call, Field::henv, HandleKind:
 SQLHDBC dbcHandle(JavaCall &call) { return lookUp(call, Field::hdbc, HandleKind::dbc); }
 SQLHSTMT stmtHandle(JavaCall &call) { return lookUp(call, Field::hstmt, HandleKind::stmt); }
 
+void forgetHandle(JavaCall &call, Field field, HandleKind kind) {
+  HandleTable::instance().remove(call.intField(field), kind);
+  call.setIntField(field, 0);
+}
+
 WholeText::WholeText(JavaCall &call, JavaString string)
     : call_(call), text_(kEmptyText), owned_(false) {
   if (string == nullptr) return;
@@ -32,8 +37,10 @@ WholeText::~WholeText() {
 
 JavaString reportedString(JavaCall &call, const char *buffer, size_t capacity, int64_t length) {
   size_t limit = capacity == 0 ? 0 : capacity - 1;
-  size_t count = length < 0 ? strnlen(buffer, limit) : static_cast<size_t>(length);
-  if (count > limit) count = limit;
+  // A length beyond the buffer (or none) is no count of what it holds: the
+  // text then ends at its zero byte.
+  bool fits = length >= 0 && static_cast<uint64_t>(length) <= limit;
+  size_t count = fits ? static_cast<size_t>(length) : strnlen(buffer, limit);
   return call.makeString(buffer, count);
 }
 

@@ -29,6 +29,10 @@ SQLHENV envHandle(JavaCall &call);
 SQLHDBC dbcHandle(JavaCall &call);
 SQLHSTMT stmtHandle(JavaCall &call);
 
+// Clears a handle field and forgets its key: the free methods do so whether
+// or not the driver manager freed the handle.
+void forgetHandle(JavaCall &call, Field field, HandleKind kind);
+
 // A Java string copied into a fixed buffer of Size bytes, cut to Size - 1
 // and zero-terminated; a null reference gives "".
 template <size_t Size>
@@ -63,8 +67,8 @@ class WholeText {
   bool owned_;
 };
 
-// A Java string of the length ODBC reported, kept inside the buffer of
-// capacity bytes (a negative length counts the text up to its zero byte).
+// A Java string of the length ODBC reported; a length that is negative or
+// beyond the buffer of capacity bytes counts the text up to its zero byte.
 JavaString reportedString(JavaCall &call, const char *buffer, size_t capacity, int64_t length);
 // A Java string of the zero-terminated text in a buffer of capacity bytes.
 JavaString terminatedString(JavaCall &call, const char *buffer, size_t capacity);
