@@ -80,10 +80,5 @@ bool HandleTable::paramRow(int32_t key, SQLULEN *value) const {
   return true;
 }
 
-size_t HandleTable::size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return entries_.size();
-}
-
 }  // namespace javabridge
 }  // namespace kelpo

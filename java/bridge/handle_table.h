@@ -50,8 +50,6 @@ class HandleTable {
   // The statement's counter when paramOptions gave it to the driver manager.
   bool paramRow(int32_t key, SQLULEN *value) const;
 
-  size_t size() const;
-
  private:
   struct Entry {
     HandleKind kind;

@@ -27,6 +27,12 @@ struct NumberCell {
 // they were on the original system.
 SQLULEN optionValue(int32_t value) { return static_cast<uint32_t>(value); }
 
+// SQLSetConnectOption and SQLSetStmtOption (a text goes by its address).
+void setOption(JavaCall &call, SQLRETURN (*set)(SQLHANDLE, SQLUSMALLINT, SQLULEN), SQLHANDLE handle,
+               int32_t option, SQLULEN value, const char *message) {
+  if (set(handle, static_cast<SQLUSMALLINT>(option), value) != SQL_SUCCESS) fail(call, message);
+}
+
 // The messages of an option reader: its failure, and the option not set
 // (SQL_NO_DATA_FOUND), which raises NullPointerException.
 struct ReaderMessages {
@@ -72,18 +78,14 @@ int32_t getInfoNum(JavaCall &call, int32_t infoType) {
 }
 
 void setConnectOptionNum(JavaCall &call, int32_t option, int32_t value) {
-  if (SQLSetConnectOption(dbcHandle(call), static_cast<SQLUSMALLINT>(option), optionValue(value)) !=
-      SQL_SUCCESS) {
-    fail(call, "setConnectOptionNum: cannot set option");
-  }
+  setOption(call, SQLSetConnectOption, dbcHandle(call), option, optionValue(value),
+            "setConnectOptionNum: cannot set option");
 }
 
 void setConnectOptionStr(JavaCall &call, int32_t option, JavaString value) {
   FixedText<kOptionBuffer> text(call, value);
-  if (SQLSetConnectOption(dbcHandle(call), static_cast<SQLUSMALLINT>(option),
-                          reinterpret_cast<SQLULEN>(text.chars())) != SQL_SUCCESS) {
-    fail(call, "setConnectOptionStr: cannot set option");
-  }
+  setOption(call, SQLSetConnectOption, dbcHandle(call), option,
+            reinterpret_cast<SQLULEN>(text.chars()), "setConnectOptionStr: cannot set option");
 }
 
 int32_t getConnectOptionNum(JavaCall &call, int32_t option) {
@@ -104,18 +106,14 @@ JavaString getConnectOptionStr(JavaCall &call, int32_t option) {
 }
 
 void setStmtOptionNum(JavaCall &call, int32_t option, int32_t value) {
-  if (SQLSetStmtOption(stmtHandle(call), static_cast<SQLUSMALLINT>(option), optionValue(value)) !=
-      SQL_SUCCESS) {
-    fail(call, "setStmtOptionNum: cannot set option");
-  }
+  setOption(call, SQLSetStmtOption, stmtHandle(call), option, optionValue(value),
+            "setStmtOptionNum: cannot set option");
 }
 
 void setStmtOptionStr(JavaCall &call, int32_t option, JavaString value) {
   FixedText<kOptionBuffer> text(call, value);
-  if (SQLSetStmtOption(stmtHandle(call), static_cast<SQLUSMALLINT>(option),
-                       reinterpret_cast<SQLULEN>(text.chars())) != SQL_SUCCESS) {
-    fail(call, "setStmtOptionStr: cannot set option");
-  }
+  setOption(call, SQLSetStmtOption, stmtHandle(call), option,
+            reinterpret_cast<SQLULEN>(text.chars()), "setStmtOptionStr: cannot set option");
 }
 
 int32_t getStmtOptionNum(JavaCall &call, int32_t option) {

@@ -85,7 +85,7 @@ std::set<std::string> exportedNames(const std::string &library) {
   return names;
 }
 
-TEST(ExportsTest, EveryMethodHasItsWorkerAndStubAndNothingElseIsExported) {
+TEST(JavaBridgeExportsTest, EveryMethodHasItsWorkerAndStubAndNothingElseIsExported) {
   ASSERT_EQ(std::size(kMethods), 55u);
   std::set<std::string> expected;
   std::set<std::string> allowed = {"JNI_OnLoad", "JNI_OnUnload"};
@@ -101,7 +101,7 @@ TEST(ExportsTest, EveryMethodHasItsWorkerAndStubAndNothingElseIsExported) {
   }
 }
 
-TEST(ExportsTest, TheStandInRunTimeExportsItsInterfaceOnly) {
+TEST(JavaBridgeExportsTest, TheStandInRunTimeExportsItsInterfaceOnly) {
   const std::set<std::string> plain = {"javaString2CString", "allocCString", "makeJavaString",
                                        "SignalError",        "javaiHandle",  "javaiRef"};
   std::set<std::string> names = exportedNames(KELPOJAVAI_PATH);

@@ -21,6 +21,9 @@
 #include <string>
 #include <string_view>
 
+// The library is built with hidden visibility; these are its interface.
+#define KELPO_JAVAI_EXPORT __attribute__((visibility("default")))
+
 extern "C" {
 
 enum JavaiKind { kJavaiObject = 1, kJavaiString = 2 };
@@ -39,25 +42,25 @@ typedef struct JavaiStringBody {
 
 // The handle of a reference number; null for 0, an unknown number, or one
 // of another kind than asked (0 asks for any kind).
-JavaiHandle *javaiHandle(int32_t ref, int32_t kind);
+KELPO_JAVAI_EXPORT JavaiHandle *javaiHandle(int32_t ref, int32_t kind);
 // The reference number of a handle; 0 for null.
-int32_t javaiRef(const JavaiHandle *handle);
+KELPO_JAVAI_EXPORT int32_t javaiRef(const JavaiHandle *handle);
 
 // The four operations of the native interface. A string argument that is
 // null or no string counts as the empty string.
 
 // Copies the string's bytes into buffer, cut to size - 1, zero-terminated.
 // Returns buffer.
-char *javaString2CString(JavaiHandle *string, char *buffer, int size);
+KELPO_JAVAI_EXPORT char *javaString2CString(JavaiHandle *string, char *buffer, int size);
 // A zero-terminated copy of the whole string from malloc, to be released
 // with free(); null when string is null or memory runs out.
-char *allocCString(JavaiHandle *string);
+KELPO_JAVAI_EXPORT char *allocCString(JavaiHandle *string);
 // A new string of count bytes; null when count is negative or memory runs
 // out.
-JavaiHandle *makeJavaString(const char *bytes, int count);
+KELPO_JAVAI_EXPORT JavaiHandle *makeJavaString(const char *bytes, int count);
 // Marks an exception of className (slash form) with message as pending for
 // the calling thread (thread 0: the current one), replacing one pending.
-void SignalError(void *thread, const char *className, const char *message);
+KELPO_JAVAI_EXPORT void SignalError(void *thread, const char *className, const char *message);
 
 }  // extern "C"
 
@@ -66,25 +69,25 @@ namespace kelpo {
 namespace javai {
 
 // A new object with fieldCount zeroed 32-bit fields; its reference number.
-int32_t newObject(int32_t fieldCount);
+KELPO_JAVAI_EXPORT int32_t newObject(int32_t fieldCount);
 // The instance fields of an object; null when ref is no object.
-int32_t *fields(int32_t ref);
+KELPO_JAVAI_EXPORT int32_t *fields(int32_t ref);
 // A new string; its reference number, 0 on failure.
-int32_t newString(std::string_view bytes);
+KELPO_JAVAI_EXPORT int32_t newString(std::string_view bytes);
 // The bytes of a string; nothing for 0 or a reference that is no string.
-std::optional<std::string> stringValue(int32_t ref);
+KELPO_JAVAI_EXPORT std::optional<std::string> stringValue(int32_t ref);
 
 struct PendingException {
   std::string className;
   std::string message;
 };
 // The calling thread's pending exception, cleared as it is taken.
-std::optional<PendingException> takeException();
+KELPO_JAVAI_EXPORT std::optional<PendingException> takeException();
 
 // Drops every object and string; their numbers are never handed out again.
-void javaiReset();
+KELPO_JAVAI_EXPORT void javaiReset();
 // How many objects and strings live.
-size_t liveHandles();
+KELPO_JAVAI_EXPORT size_t liveHandles();
 
 }  // namespace javai
 }  // namespace kelpo
