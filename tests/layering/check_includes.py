@@ -32,11 +32,13 @@ LAYERS = {
     "platform/javai": [],
     "java/bridge": [],
     "java/jdk10": ["java/bridge/java_call.h", "java/bridge/workers.h", "platform/javai/javai.h"],
+    "java/jni": ["java/bridge/java_call.h", "java/bridge/workers.h"],
 }
 # End-to-end tests drive whole programs and may use anything.
 UNRESTRICTED = ("tests/",)
 # Headers generated into the build tree, and the directory they belong to.
-GENERATED = {"kelpo_version.h": "common"}
+GENERATED = {"kelpo_version.h": "common",
+             "Kelpo_sql_dll_KELPOJAV.h": "java/jni"}  # javac -h, from java/src
 
 SOURCE_SUFFIXES = (".cc", ".h", ".l")
 TEST_FILE = re.compile(r"(_test|_fuzz)\.cc$|test_support\.h$|^test_")
