@@ -16,6 +16,7 @@
 #include "msql_internal.h"
 #include "packet.h"
 #include "reply.h"
+#include "socket_wait.h"
 
 namespace msql {
 
@@ -42,20 +43,16 @@ bool resolveHost(const char *host, in_addr *address) {
 
 constexpr int kHighestPort = 65535;
 
-bool connectTo(int sock, in_addr address, int port) {
+ConnectOutcome connectTo(int sock, in_addr address, int port, const Deadline &deadline) {
   if (port <= 0 || port > kHighestPort) {
     errno = EINVAL;  // a configured port that no socket can have
-    return false;
+    return ConnectOutcome::Failed;
   }
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_addr = address;
   peer.sin_port = htons(static_cast<uint16_t>(port));
-  int rc;
-  do {
-    rc = ::connect(sock, reinterpret_cast<sockaddr *>(&peer), sizeof peer);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  return connectWithin(sock, reinterpret_cast<sockaddr *>(&peer), sizeof peer, deadline);
 }
 
 // Reads a packet during the opening; false (connection ended, error text
@@ -145,10 +142,18 @@ int openServer(const char *host, const char *user) {
     ::close(sock);
     return -1;
   }
-  if (!connectTo(sock, address, port)) {
+  // One limit for connect, greeting and login together.
+  int limit = state.connectLimitMs < 0 ? state.defaultConnectLimitMs : state.connectLimitMs;
+  Deadline deadline = Deadline::after(limit);
+  ConnectOutcome connected = connectTo(sock, address, port, deadline);
+  if (connected != ConnectOutcome::Connected) {
     int error = errno;
-    setError("Can't connect to MSQL server on %s", host);
-    std::fprintf(stderr, "Connect: %s\n", std::strerror(error));
+    if (connected == ConnectOutcome::TimedOut) {
+      setError("%s", MSQL_TIMED_OUT_TEXT);
+    } else {
+      setError("Can't connect to MSQL server on %s", host);
+      std::fprintf(stderr, "Connect: %s\n", std::strerror(error));
+    }
     ::close(sock);
     return -1;
   }
@@ -159,6 +164,7 @@ int openServer(const char *host, const char *user) {
     ::close(sock);
     return -1;
   }
+  conn->startCall(deadline);
   return greetAndLogin(*conn, user);
 }
 
