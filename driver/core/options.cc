@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "option_rules.h"
 #include "records.h"
+#include "time_limits.h"
 #include "trace.h"
 
 namespace kelpo::driver {
@@ -95,6 +97,7 @@ SQLRETURN answerValue(Handle *handle, const OptionTexts &texts, SQLUSMALLINT opt
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
                                                               SQLULEN vParam) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kSetConnectTexts;
   traceSetArguments(texts.function, "lpdbc", hdbc, fOption, vParam);
   auto *dbc = static_cast<DBC *>(hdbc);
@@ -114,6 +117,15 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLU
       for (STMT *stmt = dbc->statements; stmt != nullptr; stmt = stmt->nextInConnection)
         stmt->maxRows = answer.value;
       break;
+    case SQL_QUERY_TIMEOUT:
+      dbc->defaultQueryTimeout = answer.value;
+      for (STMT *stmt = dbc->statements; stmt != nullptr; stmt = stmt->nextInConnection)
+        stmt->queryTimeout = answer.value;
+      break;
+    case SQL_LOGIN_TIMEOUT:
+      dbc->loginTimeout = answer.value;
+      dbc->loginTimeoutSet = 1;
+      break;
     default: break;  // the only value there is
   }
   return reportVerdict(dbc, texts, answer.verdict);
@@ -121,6 +133,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLU
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
                                                               SQLPOINTER pvParam) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kGetConnectTexts;
   traceGetArguments(texts.function, "lpdbc", hdbc, fOption, pvParam);
   auto *dbc = static_cast<DBC *>(hdbc);
@@ -131,7 +144,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
   switch (fOption) {
     case SQL_ACCESS_MODE: value = static_cast<SQLULEN>(dbc->accessMode); break;
     case SQL_AUTOCOMMIT: value = SQL_AUTOCOMMIT_ON; break;
-    case SQL_LOGIN_TIMEOUT: value = 0; break;
+    case SQL_LOGIN_TIMEOUT: value = loginTimeoutOf(*dbc); break;
     case SQL_TXN_ISOLATION: value = defaultIsolation(); break;
     case SQL_QUIET_MODE: value = dbc->quietMode; break;
     default: {
@@ -147,6 +160,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
                                                            SQLULEN vParam) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kSetStmtTexts;
   traceSetArguments(texts.function, "lpstmt", hstmt, fOption, vParam);
   auto *stmt = static_cast<STMT *>(hstmt);
@@ -155,11 +169,14 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUS
   OptionAnswer answer = statementOptionAnswer(fOption, vParam);
   if (answer.verdict == OptionVerdict::Accept && fOption == SQL_MAX_ROWS)
     stmt->maxRows = answer.value;
+  if (answer.verdict == OptionVerdict::Accept && fOption == SQL_QUERY_TIMEOUT)
+    stmt->queryTimeout = answer.value;
   return reportVerdict(stmt, texts, answer.verdict);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
                                                            SQLPOINTER pvParam) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kGetStmtTexts;
   traceGetArguments(texts.function, "lpstmt", hstmt, fOption, pvParam);
   auto *stmt = static_cast<STMT *>(hstmt);
@@ -168,7 +185,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT hstmt, SQLUS
   SQLULEN value = 0;
   bool wide = false;
   switch (fOption) {
-    case SQL_QUERY_TIMEOUT: value = 0; break;
+    case SQL_QUERY_TIMEOUT: value = stmt->queryTimeout; break;
     case SQL_MAX_ROWS: value = stmt->maxRows, wide = true; break;
     case SQL_NOSCAN: value = SQL_NOSCAN_ON; break;
     case SQL_MAX_LENGTH: value = 0, wide = true; break;

@@ -40,10 +40,6 @@ enum class EndReason {
   OutOfStep,  // a reply arrived that no request asked for: lost as well
 };
 
-// How long msqlOpenServer waits for connect, greeting and login together
-// when the caller names no limit.
-constexpr int kDefaultConnectLimitMs = 30 * 1000;
-
 class Connection {
  public:
   // `owned`: the caller already holds the descriptor (false while opening).
@@ -178,7 +174,7 @@ struct ClientState {
   // limit: defaultConnectLimitMs.
   int connectLimitMs = -1;
   int replyLimitMs = 0;
-  int defaultConnectLimitMs = kDefaultConnectLimitMs;
+  int defaultConnectLimitMs = MSQL_DEFAULT_CONNECT_LIMIT;
 
   char *payloadArea() { return packetBuffer + wire::kHeaderSize; }
   // Returns everything to its state at process start.

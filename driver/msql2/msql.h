@@ -89,9 +89,11 @@ int msqlProtocolLevel();
 // How long the calls that follow wait for the server, in milliseconds; 0 is
 // no limit. msqlOpenServer keeps to `connectLimit` for the TCP connect, the
 // greeting and the login together (a negative value: the library's default,
-// 30 s); every other call keeps to `replyLimit` for its whole reply (no limit
-// until set). A call that runs out of time fails with MSQL_TIMED_OUT_TEXT.
+// MSQL_DEFAULT_CONNECT_LIMIT); every other call keeps to `replyLimit` for its
+// whole reply (no limit until set). A call that runs out of time fails with
+// MSQL_TIMED_OUT_TEXT.
 void msqlSetTimeLimits(int connectLimit, int replyLimit);
+constexpr int MSQL_DEFAULT_CONNECT_LIMIT = 30 * 1000;
 
 // ---- Queries -------------------------------------------------------------
 
