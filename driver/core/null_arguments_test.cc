@@ -272,6 +272,11 @@ std::vector<Row> rows() {
        [](const Handles &h) {
          return SQLColumnPrivileges(h.stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
        }},
+      // The trace switches (answering 0 or -1).
+      {"TraceSetDriverName null", Stage::Unconnected,
+       [](const Handles &) { return static_cast<SQLRETURN>(TraceSetDriverName(nullptr)); }},
+      {"TraceSetDriverName empty", Stage::Unconnected,
+       [](const Handles &) { return static_cast<SQLRETURN>(TraceSetDriverName("")); }},
       // Entry points without a function behind them.
       {"SQLNativeSql null", Stage::Connected,
        [](const Handles &h) { return SQLNativeSql(h.dbc, nullptr, 0, nullptr, 0, nullptr); }},
