@@ -45,9 +45,9 @@ names the library. Register the template the package ships:
 odbcinst -i -d -f /usr/local/share/kelpo/odbcinst.ini
 :exmp.
 :p.A section for the mSQL 1.x driver looks the same with
-:hp4.libkelpodr1.so:ehp4.. Keep :hp2.Threading = 3:ehp2.: a driver serves
-one request at a time, and this setting makes the driver manager let only one
-thread into it.
+:hp4.libkelpodr1.so:ehp4.. :hp2.Threading = 3:ehp2. makes the driver
+manager let only one thread into the driver; the driver serves one request at
+a time by itself as well, so any other value is safe too.
 :xmp.
 [Kelpo mSQL 1.x]
 Description = Kelpo ODBC driver for mSQL 1.x servers

@@ -5,6 +5,7 @@
 #include "c_type_codes.h"
 #include "column_lookup.h"
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "trace.h"
 #include "type_map.h"
@@ -38,6 +39,7 @@ SQLLEN textLengthFor(const ColumnTypeInfo &type, int fieldLength) {
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLINT icol,
                                                      SQLSMALLINT fCType, SQLPOINTER rgbValue,
                                                      SQLLEN cbValueMax, SQLLEN *pcbValue) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLBindCol]  lpstmt     = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "              icol       =  %5d", icol);
   TracePrintf(kTraceArg, "              fCType     = $%08lX",

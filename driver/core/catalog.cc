@@ -15,8 +15,10 @@
 #include "catalog_result.h"
 #include "diag.h"
 #include "driver_profile.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "template.h"
+#include "time_limits.h"
 #include "trace.h"
 #include "type_map.h"
 
@@ -46,7 +48,7 @@ struct CatalogCall {
 // Thrown inside a catalog build when a list request fails; the client
 // library's text is in the statement's detail buffer.
 struct ListFailed {
-  bool lost;
+  ClientFailure failure;
 };
 
 // The server's type names as CREATE TABLE takes them.
@@ -88,12 +90,13 @@ int byteLengthOf(int sqlType, int fieldLength) {
 
 ListFailed listFailure(STMT *stmt) {
   msqlCopyError(stmt->msqlErrorText);
-  return {std::strcmp(stmt->msqlErrorText, MSQL_SERVER_GONE_TEXT) == 0};
+  return {clientFailure(stmt->msqlErrorText)};
 }
 
 // The server's tables whose names match `pattern` (every table for none),
 // in name order.
 std::vector<std::string> tablesMatching(STMT *stmt, const CallerText &pattern) {
+  useQueryLimit(*stmt);
   ResultHandle *list = msqlListTables(stmt->dbc->msqlSocket);
   if (list == nullptr) throw listFailure(stmt);
   std::vector<std::string> names;
@@ -116,10 +119,11 @@ std::vector<FieldInfo> fieldsOf(STMT *stmt, std::string_view table) {
   std::vector<FieldInfo> fields;
   if (!isRequestableName(table)) return fields;
   std::string name(table);
+  useQueryLimit(*stmt);
   ResultHandle *list = msqlListFields(stmt->dbc->msqlSocket, name.c_str());
   if (list == nullptr) {
     ListFailed failure = listFailure(stmt);
-    if (failure.lost) throw failure;
+    if (failure.failure != ClientFailure::Refused) throw failure;
     return fields;  // a table the server does not know has no columns
   }
   for (FieldListEntry *field = msqlNextField(list); field != nullptr; field = msqlNextField(list))
@@ -173,8 +177,8 @@ SQLRETURN runCatalog(SQLHSTMT hstmt, const CatalogCall &call, CatalogShape shape
     build(stmt, result);
     return install(stmt, call, result);
   } catch (const ListFailed &failure) {
-    return failWithDetail(stmt, call.function, failure.lost ? "08S01" : "S1000", call.listFailed,
-                          stmt->msqlErrorText);
+    return failWithDetail(stmt, call.function, failureState(failure.failure, "S1000"),
+                          call.listFailed, stmt->msqlErrorText);
   } catch (const std::bad_alloc &) {
     return failWith(stmt, call.function, "S1001", call.noMemory);
   }
@@ -205,6 +209,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLTables(SQLHSTMT hstmt, SQLCHAR *szT
                                                     SQLCHAR *szTableOwner, SQLSMALLINT cbTableOwner,
                                                     SQLCHAR *szTableName, SQLSMALLINT cbTableName,
                                                     SQLCHAR *szTableType, SQLSMALLINT cbTableType) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLTables);
   CallerText qualifier = textArg(szTableQualifier, cbTableQualifier);
   CallerText owner = textArg(szTableOwner, cbTableOwner);
@@ -231,6 +236,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColumns(SQLHSTMT hstmt, SQLCHAR *sz
                                                      SQLSMALLINT cbTableOwner, SQLCHAR *szTableName,
                                                      SQLSMALLINT cbTableName, SQLCHAR *szColumnName,
                                                      SQLSMALLINT cbColumnName) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLColumns);
   CallerText qualifier = textArg(szTableQualifier, cbTableQualifier);
   CallerText owner = textArg(szTableOwner, cbTableOwner);
@@ -265,6 +271,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API
 SQLStatistics(SQLHSTMT hstmt, SQLCHAR *szTableQualifier, SQLSMALLINT cbTableQualifier,
               SQLCHAR *szTableOwner, SQLSMALLINT cbTableOwner, SQLCHAR *szTableName,
               SQLSMALLINT cbTableName, SQLUSMALLINT, SQLUSMALLINT) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLStatistics);
   return runTableCall(
       hstmt, call, kStatisticsShape, textArg(szTableQualifier, cbTableQualifier),
@@ -286,6 +293,7 @@ SQLStatistics(SQLHSTMT hstmt, SQLCHAR *szTableQualifier, SQLSMALLINT cbTableQual
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLPrimaryKeys(
     SQLHSTMT hstmt, SQLCHAR *szTableQualifier, SQLSMALLINT cbTableQualifier, SQLCHAR *szTableOwner,
     SQLSMALLINT cbTableOwner, SQLCHAR *szTableName, SQLSMALLINT cbTableName) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLPrimaryKeys);
   return runTableCall(
       hstmt, call, kPrimaryKeysShape, textArg(szTableQualifier, cbTableQualifier),
@@ -303,6 +311,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSpecialColumns(
     SQLHSTMT hstmt, SQLUSMALLINT fColType, SQLCHAR *szTableQualifier, SQLSMALLINT cbTableQualifier,
     SQLCHAR *szTableOwner, SQLSMALLINT cbTableOwner, SQLCHAR *szTableName, SQLSMALLINT cbTableName,
     SQLUSMALLINT, SQLUSMALLINT fNullable) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLSpecialColumns);
   return runTableCall(
       hstmt, call, kSpecialColumnsShape, textArg(szTableQualifier, cbTableQualifier),
@@ -324,6 +333,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSpecialColumns(
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT hstmt, SQLSMALLINT fSqlType) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLGetTypeInfo);
   return runCatalog(hstmt, call, kTypeInfoShape, {}, [&](STMT *, CatalogResult &result) {
     struct TypeRow {
@@ -359,6 +369,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT hstmt, SQLCHAR
                                                          SQLSMALLINT, SQLCHAR *, SQLSMALLINT,
                                                          SQLCHAR *, SQLSMALLINT, SQLCHAR *,
                                                          SQLSMALLINT) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLForeignKeys);
   return runCatalog(hstmt, call, kForeignKeysShape, {}, [](STMT *, CatalogResult &) {});
 }
@@ -366,6 +377,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT hstmt, SQLCHAR
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLProcedures(SQLHSTMT hstmt, SQLCHAR *, SQLSMALLINT,
                                                         SQLCHAR *, SQLSMALLINT, SQLCHAR *,
                                                         SQLSMALLINT) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLProcedures);
   return runCatalog(hstmt, call, kProceduresShape, {}, [](STMT *, CatalogResult &) {});
 }
@@ -374,6 +386,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT hstmt, SQ
                                                               SQLSMALLINT, SQLCHAR *, SQLSMALLINT,
                                                               SQLCHAR *, SQLSMALLINT, SQLCHAR *,
                                                               SQLSMALLINT) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLProcedureColumns);
   return runCatalog(hstmt, call, kProcedureColumnsShape, {}, [](STMT *, CatalogResult &) {});
 }
@@ -381,6 +394,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT hstmt, SQ
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLTablePrivileges(SQLHSTMT hstmt, SQLCHAR *, SQLSMALLINT,
                                                              SQLCHAR *, SQLSMALLINT, SQLCHAR *,
                                                              SQLSMALLINT) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLTablePrivileges);
   return runCatalog(hstmt, call, kTablePrivilegesShape, {}, [](STMT *, CatalogResult &) {});
 }
@@ -389,6 +403,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColumnPrivileges(SQLHSTMT hstmt, SQ
                                                               SQLSMALLINT, SQLCHAR *, SQLSMALLINT,
                                                               SQLCHAR *, SQLSMALLINT, SQLCHAR *,
                                                               SQLSMALLINT) {
+  const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLColumnPrivileges);
   return runCatalog(hstmt, call, kColumnPrivilegesShape, {}, [](STMT *, CatalogResult &) {});
 }

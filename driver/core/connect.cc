@@ -12,8 +12,10 @@
 #include "diag.h"
 #include "dsn.h"
 #include "dsn_installer.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "records.h"
+#include "time_limits.h"
 #include "trace.h"
 
 namespace kelpo::driver {
@@ -80,15 +82,18 @@ DataSourceKeys readSection(const ConnectTexts &texts, std::string_view name) {
 // Logs in to the server and selects the database; on success the DBC is
 // connected with no statements counted.
 SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValues &values) {
+  useLoginLimit(*dbc);
   dbc->msqlSocket = msqlOpenServer(orNull(serverAddress(values)), orNull(values.user));
   if (dbc->msqlSocket < 0) {
     msqlCopyError(dbc->msqlErrorText);
-    return failWithDetail(dbc, texts.function, "08001", texts.serverFailed, dbc->msqlErrorText);
+    const char *state = failureState(clientFailure(dbc->msqlErrorText), "08001");
+    return failWithDetail(dbc, texts.function, state, texts.serverFailed, dbc->msqlErrorText);
   }
   if (msqlUseDB(dbc->msqlSocket, values.database.c_str()) != 0) {
     msqlCopyError(dbc->msqlErrorText);
+    const char *state = failureState(clientFailure(dbc->msqlErrorText), "08004");
     SQLRETURN rc =
-        failWithDetail(dbc, texts.function, "08004", texts.databaseFailed, dbc->msqlErrorText);
+        failWithDetail(dbc, texts.function, state, texts.databaseFailed, dbc->msqlErrorText);
     msqlCloseServer(dbc->msqlSocket);
     dbc->msqlSocket = -1;
     return rc;
@@ -120,7 +125,8 @@ SQLRETURN driverConnect(DBC *dbc, std::string_view input, SQLCHAR *szConnStrOut,
     const size_t length = input.size();
     if (cbConnStrOutMax > 0) {
       size_t stored = std::min(length, static_cast<size_t>(cbConnStrOutMax) - 1);
-      std::memmove(szConnStrOut, input.data(), stored);  // may be the same buffer
+      // May be the same buffer; a null input string has no bytes to move.
+      if (stored > 0) std::memmove(szConnStrOut, input.data(), stored);
       szConnStrOut[stored] = '\0';
     }
     if (pcbConnStrOut != nullptr)
@@ -143,6 +149,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC hdbc, SQLCHAR *szDS
                                                      SQLSMALLINT cbDSN, SQLCHAR *szUID,
                                                      SQLSMALLINT cbUID, SQLCHAR *szAuthStr,
                                                      SQLSMALLINT cbAuthStr) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLConnect] lpdbc     = $%08lX", tracePointer(hdbc));
   TracePrintf(kTraceArg, "             szDSN     = $%08lX", tracePointer(szDSN));
   TracePrintf(kTraceArg, "             cbDSN     = %5d", cbDSN);
@@ -187,6 +194,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API
 SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR *szConnStrIn, SQLSMALLINT cbConnStrIn,
                  SQLCHAR *szConnStrOut, SQLSMALLINT cbConnStrOutMax, SQLSMALLINT *pcbConnStrOut,
                  SQLUSMALLINT fDriverCompletion) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLDriverConnect] lpdbc             = $%08lX", tracePointer(hdbc));
   TracePrintf(kTraceArg, "                   hwnd              = %5d",
               static_cast<int>(reinterpret_cast<intptr_t>(hwnd)));
@@ -219,11 +227,13 @@ SQLDriverConnect(SQLHDBC hdbc, SQLHWND hwnd, SQLCHAR *szConnStrIn, SQLSMALLINT c
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC, SQLCHAR *, SQLSMALLINT,
                                                            SQLCHAR *, SQLSMALLINT, SQLSMALLINT *) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceReturn, "[SQLBrowseConnect] SQL_SUCCESS");
   return SQL_SUCCESS;
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC hdbc) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLDisconnect] lpdbc = $%08lX", tracePointer(hdbc));
   auto *dbc = static_cast<DBC *>(hdbc);
   if (dbc == nullptr || dbc->env == nullptr)

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "trace.h"
 
@@ -15,6 +16,7 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetCursorName(SQLHSTMT hstmt, SQLCHAR *szCursor,
                                                            SQLSMALLINT cbCursor) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLSetCursorName] lpstmt   = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                   szCursor = $%08lX", tracePointer(szCursor));
   TracePrintf(kTraceArg, "                   cbCursor =  %5d", cbCursor);
@@ -39,6 +41,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetCursorName(SQLHSTMT hstmt, SQLCH
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetCursorName(SQLHSTMT hstmt, SQLCHAR *szCursor,
                                                            SQLSMALLINT cbCursorMax,
                                                            SQLSMALLINT *pcbCursor) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLGetCursorName] lpstmt      = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                   szCursor    = $%08lX", tracePointer(szCursor));
   TracePrintf(kTraceArg, "                   cbCursorMax =  %5d", cbCursorMax);

@@ -5,6 +5,7 @@
 
 #include "column_lookup.h"
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "trace.h"
 #include "type_map.h"
@@ -132,6 +133,7 @@ const char *textAttribute(SQLUSMALLINT code, const FieldListEntry &field,
 }  // namespace
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT hstmt, SQLSMALLINT *pccol) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLNumResultCols]  lpstmt = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                   *pccol  = $%08lX", tracePointer(pccol));
   auto *stmt = static_cast<STMT *>(hstmt);
@@ -150,6 +152,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API
 SQLDescribeCol(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLCHAR *szColName, SQLSMALLINT cbColNameMax,
                SQLSMALLINT *pcbColName, SQLSMALLINT *pfSqlType, SQLULEN *pcbColDef,
                SQLSMALLINT *pibScale, SQLSMALLINT *pfNullable) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLDescribeCol]  lpstmt       = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                  icol         =  %3d", icol);
   TracePrintf(kTraceArg, "                  *szColName   = $%08lX", tracePointer(szColName));
@@ -221,6 +224,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColAttributes(SQLHSTMT hstmt, SQLUS
                                                            SQLPOINTER rgbDesc,
                                                            SQLSMALLINT cbDescMax,
                                                            SQLSMALLINT *pcbDesc, SQLLEN *pfDesc) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLColAttributes]  lpstmt     = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                    icol       =  %5d", icol);
   TracePrintf(kTraceArg, "                    fDescType  = $%08lX",

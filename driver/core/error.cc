@@ -4,6 +4,7 @@
 
 #include "diag.h"
 #include "driver_profile.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "records.h"
 #include "trace.h"
@@ -70,6 +71,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLError(SQLHENV henv, SQLHDBC hdbc, S
                                                    SQLCHAR *szSqlState, SQLINTEGER *pfNativeError,
                                                    SQLCHAR *szErrorMsg, SQLSMALLINT cbErrorMsgMax,
                                                    SQLSMALLINT *pcbErrorMsg) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLError] lpenv         = $%08lX", tracePointer(henv));
   TracePrintf(kTraceArg, "           lpdbc         = $%08lX", tracePointer(hdbc));
   TracePrintf(kTraceArg, "           lpstmt        = $%08lX", tracePointer(hstmt));

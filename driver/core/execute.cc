@@ -7,11 +7,13 @@
 #include "constant_text.h"
 #include "diag.h"
 #include "driver_profile.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "msql_wire.h"
 #include "param_values.h"
 #include "statement_calls.h"
 #include "template.h"
+#include "time_limits.h"
 #include "trace.h"
 
 namespace kelpo::driver {
@@ -56,14 +58,15 @@ SQLRETURN executeStatement(SQLHSTMT hstmt) {
   if (!expanded) return failWith(stmt, "SQLExecute", failure.sqlState, failure.message);
   if (out.overflow()) return failWith(stmt, "SQLExecute", "S1000", kQueryTooLong.c_str());
 
+  useQueryLimit(*stmt);
   int reply = msqlSendQuery(dbc->msqlSocket, query);
   if (!querySucceeded(stmt, reply)) {
     msqlCopyError(stmt->msqlErrorText);
     // A refusal leaves the connection usable; a lost connection is another
     // class of error, the one generic code reads as "reconnect".
-    const bool lost = std::strcmp(stmt->msqlErrorText, MSQL_SERVER_GONE_TEXT) == 0;
-    return failWithDetail(stmt, "SQLExecute", lost ? "08S01" : "S1000",
-                          "[SQLExecute] cannot execute", stmt->msqlErrorText);
+    const char *state = failureState(clientFailure(stmt->msqlErrorText), "S1000");
+    return failWithDetail(stmt, "SQLExecute", state, "[SQLExecute] cannot execute",
+                          stmt->msqlErrorText);
   }
 
   if (stmt->result != nullptr) msqlReleaseResult(stmt->result);
@@ -81,11 +84,13 @@ SQLRETURN executeStatement(SQLHSTMT hstmt) {
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT hstmt) {
+  const EntryGuard entryGuard;
   return executeStatement(hstmt);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT hstmt, SQLCHAR *szSqlStr,
                                                         SQLINTEGER cbSqlStr) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLExecDirect] lpstmt   = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                szSqlStr = $%08lX", tracePointer(szSqlStr));
   TracePrintf(kTraceArg, "                cbSqlStr =  %5d", static_cast<int>(cbSqlStr));

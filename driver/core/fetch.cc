@@ -5,6 +5,7 @@
 #include "column_value.h"
 #include "diag.h"
 #include "driver_profile.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "statement_calls.h"
 #include "trace.h"
@@ -76,6 +77,7 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT hstmt) {
+  const EntryGuard entryGuard;
   bool rowFetched;
   return fetchStatement(hstmt, &rowFetched);
 }
@@ -84,6 +86,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT hstmt) {
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt, SQLUSMALLINT fFetchType,
                                                            SQLLEN irow, SQLULEN *pcrow,
                                                            SQLUSMALLINT *rgfRowStatus) {
+  const EntryGuard entryGuard;
   const bool traced = TraceWanted(kTraceArg);
   if (traced) {
     TracePrintf(kTraceArg, "[SQLExtendedFetch] lpstmt       = $%08lX", tracePointer(hstmt));
@@ -118,6 +121,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt, SQLUS
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLRowCount(SQLHSTMT hstmt, SQLLEN *pcrow) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLRowCount]  lpstmt = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "              *pcrow  = $%08lX", tracePointer(pcrow));
   auto *stmt = static_cast<STMT *>(hstmt);

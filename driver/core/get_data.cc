@@ -3,6 +3,7 @@
 #include "column_lookup.h"
 #include "column_value.h"
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "statement_calls.h"
 #include "trace.h"
@@ -67,6 +68,7 @@ SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType, S
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT hstmt, SQLUSMALLINT icol,
                                                      SQLSMALLINT fCType, SQLPOINTER rgbValue,
                                                      SQLLEN cbValueMax, SQLLEN *pcbValue) {
+  const EntryGuard entryGuard;
   return getColumnData(hstmt, icol, fCType, rgbValue, cbValueMax, pcbValue);
 }
 

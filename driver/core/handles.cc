@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "records.h"
 #include "trace.h"
@@ -78,6 +79,7 @@ void unbindColumns(STMT *stmt) {
 }  // namespace
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocEnv(SQLHENV *phenv) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLAllocEnv] phenv = $%08lX", tracePointer(phenv));
   if (phenv == nullptr) return invalidHandle("SQLAllocEnv", "NULL == phenv");
 
@@ -93,6 +95,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocEnv(SQLHENV *phenv) {
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocConnect(SQLHENV henv, SQLHDBC *phdbc) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLAllocConnect] lpenv = $%08lX", tracePointer(henv));
   TracePrintf(kTraceArg, "                  phdbc = $%08lX", tracePointer(phdbc));
   auto *env = static_cast<ENV *>(henv);
@@ -114,6 +117,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocConnect(SQLHENV henv, SQLHDBC 
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocStmt(SQLHDBC hdbc, SQLHSTMT *phstmt) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLAllocStmt] lpdbc = $%08lX", tracePointer(hdbc));
   auto *dbc = static_cast<DBC *>(hdbc);
   if (dbc == nullptr) return invalidHandle("SQLAllocStmt", "NULL == lpdbc");
@@ -130,6 +134,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocStmt(SQLHDBC hdbc, SQLHSTMT *p
   stmt->sqlState = dbc->sqlState;
   stmt->msqlErrorText = dbc->msqlErrorText;
   stmt->maxRows = dbc->defaultMaxRows;
+  stmt->queryTimeout = dbc->defaultQueryTimeout;
   linkToConnection(stmt, dbc);
   dbc->statementCount += 1;
   std::snprintf(stmt->cursorName, sizeof stmt->cursorName, "SQLCUR_%05u_%03u",
@@ -138,6 +143,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocStmt(SQLHDBC hdbc, SQLHSTMT *p
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT hstmt, SQLUSMALLINT fOption) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLFreeStmt] lpstmt  = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "              fOption = %s (%d)", freeOptionName(fOption), fOption);
   auto *stmt = static_cast<STMT *>(hstmt);
@@ -157,6 +163,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT hstmt, SQLUSMALLI
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeConnect(SQLHDBC hdbc) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLFreeConnect] lpdbc = $%08lX", tracePointer(hdbc));
   auto *dbc = static_cast<DBC *>(hdbc);
   if (dbc == nullptr || dbc->env == nullptr)
@@ -177,6 +184,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeConnect(SQLHDBC hdbc) {
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFreeEnv(SQLHENV henv) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLFreeEnv] lpenv = $%08lX", tracePointer(henv));
   auto *env = static_cast<ENV *>(henv);
   if (env == nullptr) return invalidHandle("SQLFreeEnv", "NULL == lpenv");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "info_table.h"
 #include "records.h"
@@ -50,6 +51,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC hdbc, SQLUSMALLINT 
                                                      SQLPOINTER rgbInfoValue,
                                                      SQLSMALLINT cbInfoValueMax,
                                                      SQLSMALLINT *pcbInfoValue) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLGetInfo] lpdbc          = $%08lX", tracePointer(hdbc));
   TracePrintf(kTraceArg, "             fInfoType      = %5d", fInfoType);
   TracePrintf(kTraceArg, "             rgbInfoValue   = $%08lX", tracePointer(rgbInfoValue));

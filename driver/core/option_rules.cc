@@ -28,7 +28,7 @@ OptionAnswer onlyValue(SQLULEN value, SQLULEN kept, std::initializer_list<SQLULE
   return kBadValue;
 }
 
-// A count or a time limit the driver cannot honour: only 0 (none) stays.
+// A count the driver cannot honour: only 0 (none) stays.
 OptionAnswer onlyNone(SQLULEN value) { return value == 0 ? accept(0) : substitute(0); }
 
 bool isIsolationLevel(SQLULEN value) {
@@ -73,7 +73,7 @@ OptionAnswer connectOptionAnswer(SQLUSMALLINT option, SQLULEN value) {
       // clients ask for it right after connecting and give up on an error;
       // the warning and SQLGetConnectOption tell that auto-commit stays.
       return onlyValue(value, SQL_AUTOCOMMIT_ON, {SQL_AUTOCOMMIT_OFF});
-    case SQL_LOGIN_TIMEOUT: return onlyNone(value);
+    case SQL_LOGIN_TIMEOUT: return accept(value);  // seconds; 0 is no limit
     case SQL_TXN_ISOLATION: {
       // No transactions, so no level to choose: the default stays.
       if (!isIsolationLevel(value)) return kBadValue;
@@ -95,7 +95,7 @@ OptionAnswer connectOptionAnswer(SQLUSMALLINT option, SQLULEN value) {
 
 OptionAnswer statementOptionAnswer(SQLUSMALLINT option, SQLULEN value) {
   switch (option) {
-    case SQL_QUERY_TIMEOUT: return onlyNone(value);
+    case SQL_QUERY_TIMEOUT: return accept(value);  // seconds; 0 is no limit
     case SQL_MAX_ROWS: return accept(value);
     case SQL_NOSCAN:  // escape clauses are never scanned for
       return onlyValue(value, SQL_NOSCAN_ON, {SQL_NOSCAN_OFF});

@@ -1,6 +1,6 @@
 // What the driver answers to a connection or statement option and a value,
-// before anything is traced or stored. The server has no transactions, no
-// scrollable or updatable cursors and no time limits, so most options have
+// before anything is traced or stored. The server has no transactions and no
+// scrollable or updatable cursors, so most options have
 // one value the driver can keep; a request for another is either replaced by
 // that value or refused.
 #pragma once

@@ -11,9 +11,11 @@
 #include <cstring>
 
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "option_rules.h"
 #include "records.h"
+#include "time_limits.h"
 #include "trace.h"
 
 namespace kelpo::driver {
@@ -113,6 +115,8 @@ SQLRETURN setStatementOption(STMT *stmt, const OptionTexts &texts, SQLUSMALLINT 
   OptionAnswer answer = statementOptionAnswer(option, value);
   if (answer.verdict == OptionVerdict::Accept && option == SQL_MAX_ROWS)
     stmt->maxRows = answer.value;
+  if (answer.verdict == OptionVerdict::Accept && option == SQL_QUERY_TIMEOUT)
+    stmt->queryTimeout = answer.value;
   return reportVerdict(stmt, texts, answer.verdict);
 }
 
@@ -121,7 +125,7 @@ SQLRETURN getStatementOption(STMT *stmt, const OptionTexts &texts, SQLUSMALLINT 
   SQLULEN value = 0;
   bool wide = false;
   switch (option) {
-    case SQL_QUERY_TIMEOUT: value = 0; break;
+    case SQL_QUERY_TIMEOUT: value = stmt->queryTimeout; break;
     case SQL_MAX_ROWS: value = stmt->maxRows, wide = true; break;
     case SQL_NOSCAN: value = SQL_NOSCAN_ON; break;
     case SQL_MAX_LENGTH: value = 0, wide = true; break;
@@ -146,6 +150,7 @@ SQLRETURN getStatementOption(STMT *stmt, const OptionTexts &texts, SQLUSMALLINT 
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
                                                               SQLULEN vParam) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kSetConnectTexts;
   traceSetArguments(texts.function, "lpdbc", hdbc, fOption, vParam);
   auto *dbc = static_cast<DBC *>(hdbc);
@@ -165,6 +170,15 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLU
       for (STMT *stmt = dbc->statements; stmt != nullptr; stmt = stmt->nextInConnection)
         stmt->maxRows = answer.value;
       break;
+    case SQL_QUERY_TIMEOUT:
+      dbc->defaultQueryTimeout = answer.value;
+      for (STMT *stmt = dbc->statements; stmt != nullptr; stmt = stmt->nextInConnection)
+        stmt->queryTimeout = answer.value;
+      break;
+    case SQL_LOGIN_TIMEOUT:
+      dbc->loginTimeout = answer.value;
+      dbc->loginTimeoutSet = 1;
+      break;
     default: break;  // the only value there is
   }
   return reportVerdict(dbc, texts, answer.verdict);
@@ -172,6 +186,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLU
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
                                                               SQLPOINTER pvParam) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kGetConnectTexts;
   traceGetArguments(texts.function, "lpdbc", hdbc, fOption, pvParam);
   auto *dbc = static_cast<DBC *>(hdbc);
@@ -182,7 +197,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
   switch (fOption) {
     case SQL_ACCESS_MODE: value = static_cast<SQLULEN>(dbc->accessMode); break;
     case SQL_AUTOCOMMIT: value = SQL_AUTOCOMMIT_ON; break;
-    case SQL_LOGIN_TIMEOUT: value = 0; break;
+    case SQL_LOGIN_TIMEOUT: value = loginTimeoutOf(*dbc); break;
     case SQL_TXN_ISOLATION: value = defaultIsolation(); break;
     case SQL_QUIET_MODE: value = dbc->quietMode; break;
     default: {
@@ -198,6 +213,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
                                                            SQLULEN vParam) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kSetStmtTexts;
   traceSetArguments(texts.function, "lpstmt", hstmt, fOption, vParam);
   auto *stmt = static_cast<STMT *>(hstmt);
@@ -207,6 +223,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUS
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
                                                            SQLPOINTER pvParam) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kGetStmtTexts;
   traceGetArguments(texts.function, "lpstmt", hstmt, fOption, pvParam);
   auto *stmt = static_cast<STMT *>(hstmt);
@@ -216,6 +233,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT hstmt, SQLUS
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT hstmt, SQLINTEGER fAttribute,
                                                          SQLPOINTER rgbValue, SQLINTEGER cbValue) {
+  const EntryGuard entryGuard;
   (void)cbValue;  // every attribute kept is a number, passed in the pointer
   const OptionTexts &texts = kSetAttrTexts;
   const auto value = reinterpret_cast<SQLULEN>(rgbValue);
@@ -232,6 +250,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT hstmt, SQLINTE
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT hstmt, SQLINTEGER fAttribute,
                                                          SQLPOINTER rgbValue, SQLINTEGER cbValueMax,
                                                          SQLINTEGER *pcbValue) {
+  const EntryGuard entryGuard;
   const OptionTexts &texts = kGetAttrTexts;
   traceGetArguments(texts.function, "lpstmt", hstmt, fAttribute, rgbValue);
   auto *stmt = static_cast<STMT *>(hstmt);

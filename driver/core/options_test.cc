@@ -38,8 +38,9 @@ TEST_F(OptionsTest, ConnectionOptions) {
       {SQL_ACCESS_MODE, SQL_MODE_READ_ONLY, SQL_SUCCESS, nullptr, SQL_MODE_READ_ONLY},
       {SQL_ACCESS_MODE, SQL_MODE_READ_WRITE, SQL_SUCCESS, nullptr, SQL_MODE_READ_WRITE},
       {SQL_ACCESS_MODE, 2, SQL_ERROR, "S1009", SQL_MODE_READ_WRITE},
+      // Seconds the connect may take; 0 is no limit.
       {SQL_LOGIN_TIMEOUT, 0, SQL_SUCCESS, nullptr, 0},
-      {SQL_LOGIN_TIMEOUT, 30, kInfo, "01S02", 0},  // no time limit can be kept
+      {SQL_LOGIN_TIMEOUT, 5, SQL_SUCCESS, nullptr, 5},
       {SQL_TXN_ISOLATION, SQL_TXN_SERIALIZABLE, kInfo, "01S02", 0},
       {SQL_TXN_ISOLATION, SQL_TXN_READ_COMMITTED, kInfo, "01S02", 0},
       {SQL_TXN_ISOLATION, 3, SQL_ERROR, "S1009", 0},
@@ -100,8 +101,8 @@ TEST_F(OptionsTest, StatementOptions) {
   const SetCase cases[] = {
       {SQL_MAX_ROWS, 5, SQL_SUCCESS, nullptr, 5},
       {SQL_MAX_ROWS, 0, SQL_SUCCESS, nullptr, 0},
+      {SQL_QUERY_TIMEOUT, 10, SQL_SUCCESS, nullptr, 10},
       {SQL_QUERY_TIMEOUT, 0, SQL_SUCCESS, nullptr, 0},
-      {SQL_QUERY_TIMEOUT, 10, kInfo, "01S02", 0},
       {SQL_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY, SQL_SUCCESS, nullptr, SQL_CURSOR_FORWARD_ONLY},
       {SQL_CURSOR_TYPE, SQL_CURSOR_STATIC, kInfo, "01S02", SQL_CURSOR_FORWARD_ONLY},
       {SQL_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN, kInfo, "01S02", SQL_CURSOR_FORWARD_ONLY},

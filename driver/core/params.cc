@@ -5,6 +5,7 @@
 
 #include "c_type_codes.h"
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "template.h"
 #include "trace.h"
@@ -98,6 +99,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetParam(SQLHSTMT hstmt, SQLUSMALLI
                                                       SQLSMALLINT fCType, SQLSMALLINT fSqlType,
                                                       SQLULEN cbColDef, SQLSMALLINT ibScale,
                                                       SQLPOINTER rgbValue, SQLLEN *pcbValue) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLSetParam] lpstmt   = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "              ipar     =  %5d", ipar);
   TracePrintf(kTraceArg, "              fCType   =  %5d", fCType);
@@ -170,6 +172,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindParameter(SQLHSTMT hstmt, SQLUS
                                                            SQLULEN cbColDef, SQLSMALLINT ibScale,
                                                            SQLPOINTER rgbValue, SQLLEN cbValueMax,
                                                            SQLLEN *pcbValue) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLBindParameter] lpstmt     = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                   ipar       =  %5d", ipar);
   TracePrintf(kTraceArg, "                   fParamType =  %5d", fParamType);
@@ -216,6 +219,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindParameter(SQLHSTMT hstmt, SQLUS
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLNumParams(SQLHSTMT hstmt, SQLSMALLINT *pcpar) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLNumParams] lpstmt = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "               pcpar  = $%08lX", tracePointer(pcpar));
   auto *stmt = static_cast<STMT *>(hstmt);
@@ -237,6 +241,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT hstmt, SQLUS
                                                            SQLULEN *pcbParamDef,
                                                            SQLSMALLINT *pibScale,
                                                            SQLSMALLINT *pfNullable) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLDescribeParam] lpstmt      = $%08lX", tracePointer(hstmt));
   TracePrintf(kTraceArg, "                   ipar        =  %5d", ipar);
   TracePrintf(kTraceArg, "                   pfSqlType   = $%08lX", tracePointer(pfSqlType));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "statement_calls.h"
 #include "template.h"
@@ -45,6 +46,7 @@ SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlSt
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLPrepare(SQLHSTMT hstmt, SQLCHAR *szSqlStr,
                                                      SQLINTEGER cbSqlStr) {
+  const EntryGuard entryGuard;
   return prepareStatement(hstmt, szSqlStr, cbSqlStr);
 }
 

@@ -62,6 +62,10 @@ struct DBC {
   int32_t accessMode;  // SQL_MODE_READ_WRITE (0) or SQL_MODE_READ_ONLY
   SQLULEN quietMode;
   SQLULEN defaultMaxRows;  // SQL_MAX_ROWS for statements allocated later
+  // SQL_LOGIN_TIMEOUT in seconds (0: none), once the application set it.
+  int32_t loginTimeoutSet;
+  SQLULEN loginTimeout;
+  SQLULEN defaultQueryTimeout;  // SQL_QUERY_TIMEOUT for statements allocated later
 };
 
 struct STMT {
@@ -105,6 +109,8 @@ struct STMT {
   // current result; both in SQLGetStmtOption's width.
   SQLULEN maxRows;
   SQLULEN rowsFetched;
+  // SQL_QUERY_TIMEOUT in seconds: how long a request waits for its reply (0: no limit).
+  SQLULEN queryTimeout;
 };
 
 static_assert(std::is_trivially_copyable_v<ENV> && std::is_trivially_copyable_v<DBC> &&

@@ -1,5 +1,6 @@
 // The setup dialog's template, in dialog units from the lower left, and the
 // export through which the dialog layer finds the templates of this library.
+#include "entry_lock.h"
 #include "export.h"
 #include "pm.h"
 #include "setup_dialog_ids.h"
@@ -32,6 +33,7 @@ constexpr PMDLGTEMPLATE kSetupDialogTemplate = {
 }  // namespace
 
 extern "C" KELPO_EXPORT const PMDLGTEMPLATE *KelpoPmDialogTemplate(ULONG idDlg) {
+  const EntryGuard entryGuard;
   return idDlg == kSetupDialogId ? &kSetupDialogTemplate : nullptr;
 }
 

@@ -62,6 +62,15 @@ class StatementTest : public CoreTest {
     return std::vector<std::string>(packets.begin() + 2, packets.end() - 1);
   }
 
+  // Every packet the server read, once the connection has ended.
+  std::vector<std::string> received() {
+    if (dbc()->connected) {
+      dbc()->statementCount = 0;
+      EXPECT_EQ(SQLDisconnect(hdbc_), SQL_SUCCESS);
+    }
+    return server_->received();
+  }
+
   Diagnostic stmtError(SQLHSTMT stmt) { return readError(nullptr, nullptr, stmt); }
 
  private:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver_profile.h"
+#include "entry_lock.h"
 
 namespace kelpo::driver {
 
@@ -50,12 +51,14 @@ void TracePrintf(char marker, const char *format, ...) {
 }
 
 extern "C" KELPO_EXPORT int TraceSetLevel(int level) {
+  const EntryGuard entryGuard;
   if (level < 0 || level > 2) return -1;
   traceLevel = level;
   return 0;
 }
 
 extern "C" KELPO_EXPORT int TraceSetDriverName(const char *name) {
+  const EntryGuard entryGuard;
   if (name == nullptr || name[0] == '\0') return -1;
   std::strncpy(driverName, name, kDriverNameSize - 1);  // pads with NULs
   driverName[kDriverNameSize - 1] = '\0';

@@ -2,6 +2,7 @@
 // take effect as they run, and a connection cannot leave auto-commit
 // (SQLSetConnectOption refuses), so there is never work to commit or undo.
 #include "diag.h"
+#include "entry_lock.h"
 #include "export.h"
 #include "trace.h"
 
@@ -22,6 +23,7 @@ SQLRETURN transact(Handle *handle, bool noConnection, SQLUSMALLINT fType) {
 }  // namespace
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLCancel(SQLHSTMT hstmt) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLCancel] lpstmt = $%08lX", tracePointer(hstmt));
   if (hstmt == nullptr) return invalidHandle("SQLCancel", "NULL == lpstmt");
   return succeed("SQLCancel");
@@ -29,6 +31,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLCancel(SQLHSTMT hstmt) {
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLTransact(SQLHENV henv, SQLHDBC hdbc,
                                                       SQLUSMALLINT fType) {
+  const EntryGuard entryGuard;
   TracePrintf(kTraceArg, "[SQLTransact] lpenv = $%08lX", tracePointer(henv));
   TracePrintf(kTraceArg, "              lpdbc = $%08lX", tracePointer(hdbc));
   TracePrintf(kTraceArg, "              fType =  %5d", fType);

@@ -34,7 +34,11 @@ Connection *ConnectionTable::insert(int sock, bool owned) {
 
 Connection *connectionFor(int sock) {
   Connection *conn = clientState().connections.find(sock);
-  if (conn == nullptr) setError("%s", kConnectionOutOfMemoryText);
+  if (conn == nullptr) {
+    setError("%s", kConnectionOutOfMemoryText);
+    return nullptr;
+  }
+  conn->startCall(Deadline::after(clientState().replyLimitMs));
   return conn;
 }
 
@@ -66,4 +70,14 @@ void resetForTest() { clientState().reset(); }
 
 void failAllocationForTest(int n) { clientState().allocationsUntilFailure = n; }
 
+void setDefaultConnectLimitForTest(int milliseconds) {
+  clientState().defaultConnectLimitMs = milliseconds;
+}
+
 }  // namespace msql
+
+void msqlSetTimeLimits(int connectLimit, int replyLimit) {
+  msql::ClientState &state = msql::clientState();
+  state.connectLimitMs = connectLimit;
+  state.replyLimitMs = replyLimit;
+}

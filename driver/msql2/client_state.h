@@ -26,6 +26,7 @@
 #include "msql_wire.h"
 #include "reply.h"
 #include "result_arena.h"
+#include "socket_wait.h"
 
 namespace msql {
 
@@ -34,9 +35,10 @@ constexpr size_t kInfoTextSize = kVersionTextLimit + 1;
 
 // Why a connection ends.
 enum class EndReason {
-  Closed,   // the owner closed it (msqlCloseServer)
-  Refused,  // the opening failed after the TCP connection was made
-  Lost,     // the server went away: "MSQL server has gone away"
+  Closed,     // the owner closed it (msqlCloseServer)
+  Refused,    // the opening failed after the TCP connection was made
+  Lost,       // the server went away, or the call ran out of time
+  OutOfStep,  // a reply arrived that no request asked for: lost as well
 };
 
 class Connection {
@@ -50,6 +52,17 @@ class Connection {
   bool lost() const { return lost_; }
   // The opening succeeded: the descriptor is the caller's now.
   void handToOwner() { owned_ = true; }
+  // Starts a call: its reads and writes wait for the server until
+  // `deadline`. A read that runs out of time fails like a lost connection.
+  void startCall(const Deadline &deadline) {
+    deadline_ = deadline;
+    timedOut_ = false;
+  }
+  // Between requests: whether bytes arrived that no request asked for, or
+  // the server hung up.
+  IdleInput idleInput() const {
+    return receiveEnd_ > receiveStart_ ? IdleInput::Bytes : msql::idleInput(sock_);
+  }
 
   // Frames `payloadLength` bytes already in the payload area of the packet
   // buffer and sends them; 0, or -1 when the send failed.
@@ -80,6 +93,8 @@ class Connection {
   int sock_;
   bool owned_;
   bool lost_ = false;
+  Deadline deadline_;
+  bool timedOut_ = false;  // the last wait ran out of time
   // Bytes received and not yet consumed: [receiveStart_, receiveEnd_).
   std::unique_ptr<char[]> receiveBuffer_;
   size_t receiveStart_ = 0;
@@ -159,14 +174,20 @@ struct ClientState {
   ConnectionTable connections;
   // The n-th following record allocation fails (1 = the next one).
   int allocationsUntilFailure = kNeverFail;
+  // msqlSetTimeLimits, in milliseconds; 0: no limit, a negative connect
+  // limit: defaultConnectLimitMs.
+  int connectLimitMs = -1;
+  int replyLimitMs = 0;
+  int defaultConnectLimitMs = MSQL_DEFAULT_CONNECT_LIMIT;
 
   char *payloadArea() { return packetBuffer + wire::kHeaderSize; }
   // Returns everything to its state at process start.
   void reset();
 };
 
-// The connection of `sock` for a request; null, with the error text set,
-// when there is no memory for its record.
+// The connection of `sock` for a call, which may wait for the server as
+// long as the reply limit allows; null, with the error text set, when there
+// is no memory for its record.
 Connection *connectionFor(int sock);
 
 // The process's one instance.

@@ -18,6 +18,7 @@
 #include "packet.h"
 #include "reply.h"
 #include "server_address.h"
+#include "socket_wait.h"
 
 namespace msql {
 
@@ -42,20 +43,16 @@ bool resolveHost(const char *host, in_addr *address) {
   return true;
 }
 
-bool connectTo(int sock, in_addr address, int port) {
+ConnectOutcome connectTo(int sock, in_addr address, int port, const Deadline &deadline) {
   if (port <= 0 || port > kHighestPort) {
     errno = EINVAL;  // a configured port that no socket can have
-    return false;
+    return ConnectOutcome::Failed;
   }
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_addr = address;
   peer.sin_port = htons(static_cast<uint16_t>(port));
-  int rc;
-  do {
-    rc = ::connect(sock, reinterpret_cast<sockaddr *>(&peer), sizeof peer);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  return connectWithin(sock, reinterpret_cast<sockaddr *>(&peer), sizeof peer, deadline);
 }
 
 // Reads a packet during the opening; false (connection ended, error text
@@ -154,12 +151,20 @@ int openServer(const char *host, const char *user) {
     ::close(sock);
     return -1;
   }
-  if (!connectTo(sock, ip, *port)) {
+  // One limit for connect, greeting and login together.
+  int limit = state.connectLimitMs < 0 ? state.defaultConnectLimitMs : state.connectLimitMs;
+  Deadline deadline = Deadline::after(limit);
+  ConnectOutcome connected = connectTo(sock, ip, *port, deadline);
+  if (connected != ConnectOutcome::Connected) {
     int error = errno;
-    // Host and port as a data source may give them, and why: the standard
-    // error line below is lost on applications without a console.
-    setError("Can't connect to MSQL server on %s:%d (%s)", host, *port, std::strerror(error));
-    std::fprintf(stderr, "Connect: %s\n", std::strerror(error));
+    if (connected == ConnectOutcome::TimedOut) {
+      setError("%s", MSQL_TIMED_OUT_TEXT);
+    } else {
+      // Host and port as a data source may give them, and why: the standard
+      // error line below is lost on applications without a console.
+      setError("Can't connect to MSQL server on %s:%d (%s)", host, *port, std::strerror(error));
+      std::fprintf(stderr, "Connect: %s\n", std::strerror(error));
+    }
     ::close(sock);
     return -1;
   }
@@ -170,6 +175,7 @@ int openServer(const char *host, const char *user) {
     ::close(sock);
     return -1;
   }
+  conn->startCall(deadline);
   return greetAndLogin(*conn, user);
 }
 

@@ -236,8 +236,10 @@ TEST_F(MsqlConnectTest, ReceivedBytesStayWithTheirConnection) {
   EXPECT_EQ(errorText(), "other");
   msqlCloseServer(otherSock);
 
+  // The second reply stayed with its connection, where it answers no
+  // request: it is found before the next request goes out.
   EXPECT_EQ(msqlUseDB(sock, "c"), -1);
-  EXPECT_EQ(errorText(), "second");
+  EXPECT_EQ(errorText(), MSQL_OUT_OF_STEP_TEXT);
   msqlCloseServer(sock);
 }
 

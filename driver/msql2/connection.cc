@@ -3,6 +3,7 @@
 // buffer; replies come in through the connection's large receive buffer, so
 // that a result of many small rows costs a receive call per buffer full
 // rather than two per row.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,8 +20,14 @@ namespace msql {
 namespace {
 
 // MSG_NOSIGNAL: a peer that went away must not raise SIGPIPE in the host.
-bool sendAll(int sock, const char *bytes, size_t length) {
+// A server that stops reading blocks a send as surely as one that stops
+// answering blocks a read, so sends keep to the deadline too.
+bool sendAll(int sock, const char *bytes, size_t length, const Deadline &deadline, bool *timedOut) {
   while (length > 0) {
+    if (waitForSocket(sock, POLLOUT, deadline) == WaitOutcome::TimedOut) {
+      *timedOut = true;
+      return false;
+    }
     ssize_t sent = ::send(sock, bytes, length, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
     if (sent <= 0) return false;
@@ -41,7 +48,7 @@ Connection::Connection(int sock, bool owned)
 int Connection::writePacket(size_t payloadLength) {
   char *packet = clientState().packetBuffer;
   wire::encodeLength(static_cast<uint32_t>(payloadLength), packet);
-  return sendAll(sock_, packet, wire::kHeaderSize + payloadLength) ? 0 : -1;
+  return sendAll(sock_, packet, wire::kHeaderSize + payloadLength, deadline_, &timedOut_) ? 0 : -1;
 }
 
 // Makes `length` (at most the buffer size) unconsumed bytes available at
@@ -55,6 +62,10 @@ bool Connection::fill(size_t length) {
     receiveStart_ = 0;
   }
   while (receiveEnd_ - receiveStart_ < length) {
+    if (waitForSocket(sock_, POLLIN, deadline_) == WaitOutcome::TimedOut) {
+      timedOut_ = true;
+      return false;
+    }
     ssize_t got = ::recv(sock_, buffer + receiveEnd_, kReceiveBufferSize - receiveEnd_, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
@@ -83,7 +94,13 @@ int Connection::readBufferedPacket() {
 
 void endConnection(Connection &conn, EndReason reason) {
   int sock = conn.sock_;
-  if (reason == EndReason::Lost) setError("%s", MSQL_SERVER_GONE_TEXT);
+  if (reason == EndReason::OutOfStep) {
+    setError("%s", MSQL_OUT_OF_STEP_TEXT);
+    reason = EndReason::Lost;
+  } else if (reason == EndReason::Lost) {
+    // After a time-out the reply may still come: the stream is out of step.
+    setError("%s", conn.timedOut_ ? MSQL_TIMED_OUT_TEXT : MSQL_SERVER_GONE_TEXT);
+  }
   if (!conn.lost_) {
     msqlTrace(DEBUG_API, "Server socket (%d) closed\n", sock);
     ::shutdown(sock, SHUT_RDWR);

@@ -56,6 +56,14 @@ constexpr int MSQL_ERROR_TEXT_SIZE = 160;
 // The error text of a call during which the connection was lost: the
 // connection is of no further use.
 constexpr char MSQL_SERVER_GONE_TEXT[] = "MSQL server has gone away";
+// The error text of a call that gave up waiting for the server (see
+// msqlSetTimeLimits). The connection is lost as well: a late reply would
+// answer the wrong request.
+constexpr char MSQL_TIMED_OUT_TEXT[] = "MSQL server did not answer in time";
+// The error text of a call that found bytes from the server waiting before
+// its request went out: a reply that no request asked for. The connection
+// is lost, since every later reply would be taken for the wrong request's.
+constexpr char MSQL_OUT_OF_STEP_TEXT[] = "MSQL server sent a reply that no request asked for";
 
 // ---- Debug switches ------------------------------------------------------
 
@@ -75,6 +83,17 @@ char *msqlCopyError(char *buf);
 const char *msqlServerVersionText();
 const char *msqlHostText();
 int msqlProtocolLevel();
+
+// ---- Time limits ---------------------------------------------------------
+
+// How long the calls that follow wait for the server, in milliseconds; 0 is
+// no limit. msqlOpenServer keeps to `connectLimit` for the TCP connect, the
+// greeting and the login together (a negative value: the library's default,
+// MSQL_DEFAULT_CONNECT_LIMIT); every other call keeps to `replyLimit` for its
+// whole reply (no limit until set). A call that runs out of time fails with
+// MSQL_TIMED_OUT_TEXT.
+void msqlSetTimeLimits(int connectLimit, int replyLimit);
+constexpr int MSQL_DEFAULT_CONNECT_LIMIT = 30 * 1000;
 
 // ---- Queries -------------------------------------------------------------
 

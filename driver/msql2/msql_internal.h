@@ -133,5 +133,8 @@ void resetForTest();
 // Makes the n-th following record allocation fail (1 = the next one);
 // kNeverFail turns the failure off.
 void failAllocationForTest(int n);
+// Replaces the connect limit used when the caller names none (30 s), so that
+// a test of that default need not wait so long. resetForTest restores it.
+void setDefaultConnectLimitForTest(int milliseconds);
 
 }  // namespace msql

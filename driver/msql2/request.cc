@@ -12,6 +12,14 @@ int sendRequest(Connection &conn, int code, std::initializer_list<std::string_vi
     setError("Request too large (more than %d bytes)", MSQL_MAX_PAYLOAD);
     return -1;
   }
+  // Every reply answers one request. Bytes waiting before this request goes
+  // out answer none of ours: an extra reply, which the next read would take
+  // for this request's answer. The server that hung up meanwhile is lost.
+  switch (conn.idleInput()) {
+    case IdleInput::None: break;
+    case IdleInput::Bytes: endConnection(conn, EndReason::OutOfStep); return -1;
+    case IdleInput::Closed: endConnection(conn, EndReason::Lost); return -1;
+  }
   if (conn.writePacket(static_cast<size_t>(length)) != 0) {
     endConnection(conn, EndReason::Lost);
     return -1;

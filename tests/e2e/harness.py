@@ -84,6 +84,12 @@ CLIENTS = {
                                  "DSN={dsn_nouser};UID={user}"],
                            manager="unixodbc", trace=DRIVER_CONNECT_TRACE,
                            probe=["/usr/bin/python3", "-c", "import pyodbc"]),
+    # Eight threads with the driver manager's serialisation off: the driver's
+    # own lock keeps them apart.
+    "pyodbc_threads0": dict(argv=["/usr/bin/python3", "{clients}/pyodbc_threads.py",
+                                  "DSN={dsn_nouser};UID={user}", "8", "100"],
+                            manager="unixodbc", trace=DRIVER_CONNECT_TRACE, threading="0",
+                            probe=["/usr/bin/python3", "-c", "import pyodbc"]),
     "perl": dict(argv=["/usr/bin/perl", "{clients}/dbi_client.pl", "dbi:ODBC:{dsn}", "{user}"],
                  expected="scenario", manager="unixodbc", trace=CONNECT_TRACE,
                  probe=["/usr/bin/perl", "-MDBD::ODBC", "-e1"]),
@@ -134,6 +140,19 @@ CLIENTS = {
 def log(msg):
     sys.stdout.write("e2e: %s\n" % msg)
     sys.stdout.flush()
+
+
+def with_threading(odbcinst_template, threading, conf_dir):
+    """A copy of the driver's registration with another Threading value."""
+    with open(odbcinst_template) as f:
+        text = f.read()
+    text, count = re.subn(r"(?m)^Threading\s*=.*$", "Threading = %s" % threading, text)
+    if count == 0:
+        raise Failure("no Threading line in %s" % odbcinst_template)
+    path = os.path.join(conf_dir, "odbcinst-threading.ini")
+    with open(path, "w") as f:
+        f.write(text)
+    return path
 
 
 def register_driver(odbcinst_template, conf_dir, env):
@@ -313,7 +332,10 @@ def run(args):
         reg_env = {k: v for k, v in base_env.items() if not k.startswith("ODBC")}
         reg_env.update(HOME=os.path.join(workdir, "home"), ODBCSYSINI=conf_dir,
                        ODBCINI=os.path.join(conf_dir, "odbc.ini"))
-        register_driver(args.odbcinst, conf_dir, reg_env)
+        template = args.odbcinst
+        if "threading" in client:
+            template = with_threading(template, client["threading"], workdir)
+        register_driver(template, conf_dir, reg_env)
 
         env = client_env(base_env, workdir, conf_dir, client, args.asan_runtime, msql_conf)
         returncode, out, err = run_client(args, client, env, workdir)

@@ -41,6 +41,29 @@ TEST_F(HelpxlatProgram, ConvertsStandardInputIgnoringArguments) {
   }
 }
 
+// Tags whose output has an empty piece: an image without attributes, a
+// heading or title without text, a comment with nothing in it. Each is
+// converted like any other (the sanitizer build runs these too).
+TEST_F(HelpxlatProgram, EmptyPiecesOfOutputAreWrittenAsNothing) {
+  const struct {
+    const char *source;
+    const char *out;
+    const char *err;
+  } cases[] = {
+      {":artwork name='logo.gif'.\n", "<IMG SRC=\"logo.gif\" >\n", ""},
+      {":h2 id=x.\n", "<A NAME=\"x\"><H2></H2>\n", "    <A HREF=\"#x\"></A>\n"},
+      {":title.\n", "<HR><H1></H1><HR>\n", ""},
+      {".*\n", "<!  >\n", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.source);
+    const ProgramRun run = start(input(c.source));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST_F(HelpxlatProgram, ReadErrorEndsWithCodeOne) {
   const ProgramRun run = start(dir_.path());  // a directory opens but cannot be read
   EXPECT_EQ(run.exitCode, 1);

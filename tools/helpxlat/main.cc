@@ -16,6 +16,8 @@ class StdioSink final : public IpfSink {
 
  private:
   static void put(std::string_view bytes, std::FILE *to) {
+    // An empty piece may have no data pointer at all, which fwrite must not get.
+    if (bytes.empty()) return;
     if (bytes.size() == 1) {
       std::putc(static_cast<unsigned char>(bytes[0]), to);
     } else {

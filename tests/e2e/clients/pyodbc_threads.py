@@ -1,14 +1,17 @@
 """Several threads, each with its own connection, write and read at once.
 
 The client library keeps one packet buffer and one error text per process;
-the registration's Threading = 3 makes the driver manager let one thread
-at a time into the driver. Every row must come back whole."""
+the driver lets one thread at a time in, whatever the driver manager's
+Threading setting. Every row must come back whole. The number of threads
+and of rows per thread may follow the connection string (4 and 25 by
+default)."""
 import sys
 import threading
 
 import pyodbc
 
-THREADS, ROWS = 4, 25
+THREADS = int(sys.argv[2]) if len(sys.argv) > 2 else 4
+ROWS = int(sys.argv[3]) if len(sys.argv) > 3 else 25
 connstr = sys.argv[1]
 failures = []
 

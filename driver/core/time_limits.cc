@@ -1,0 +1,54 @@
+#include "time_limits.h"
+
+#include <climits>
+#include <cstring>
+
+#include "msql.h"
+
+namespace kelpo::driver {
+
+namespace {
+
+constexpr int kMillisecondsPerSecond = 1000;
+
+// Seconds as milliseconds; a limit beyond what an int holds is as good as
+// none being reached.
+int milliseconds(SQLULEN seconds) {
+  constexpr SQLULEN kLongest = INT_MAX / kMillisecondsPerSecond;
+  return static_cast<int>(seconds < kLongest ? seconds : kLongest) * kMillisecondsPerSecond;
+}
+
+}  // namespace
+
+SQLULEN defaultLoginTimeout() { return MSQL_DEFAULT_CONNECT_LIMIT / kMillisecondsPerSecond; }
+
+SQLULEN loginTimeoutOf(const DBC &dbc) {
+  return dbc.loginTimeoutSet ? dbc.loginTimeout : defaultLoginTimeout();
+}
+
+void useLoginLimit(const DBC &dbc) {
+  // 0 is no limit, as ODBC has it. Unset, the library's default holds.
+  int limit = dbc.loginTimeoutSet ? milliseconds(dbc.loginTimeout) : -1;
+  msqlSetTimeLimits(limit, limit < 0 ? MSQL_DEFAULT_CONNECT_LIMIT : limit);
+}
+
+void useQueryLimit(const STMT &stmt) { msqlSetTimeLimits(-1, milliseconds(stmt.queryTimeout)); }
+
+ClientFailure clientFailure(const char *errorText) {
+  if (std::strcmp(errorText, MSQL_TIMED_OUT_TEXT) == 0) return ClientFailure::TimedOut;
+  if (std::strcmp(errorText, MSQL_SERVER_GONE_TEXT) == 0 ||
+      std::strcmp(errorText, MSQL_OUT_OF_STEP_TEXT) == 0)
+    return ClientFailure::Lost;
+  return ClientFailure::Refused;
+}
+
+const char *failureState(ClientFailure failure, const char *refused) {
+  switch (failure) {
+    case ClientFailure::Refused: return refused;
+    case ClientFailure::Lost: return "08S01";
+    case ClientFailure::TimedOut: return "S1T00";
+  }
+  return refused;
+}
+
+}  // namespace kelpo::driver
