@@ -17,7 +17,7 @@ namespace {
 const char *sqlTypeWord(int sqlType) {
   switch (sqlType) {
     case SQL_INTEGER: return "SQL_INTEGER";
-    case SQL_REAL: return "SQL_REAL";
+    case SQL_DOUBLE: return "SQL_DOUBLE";
     case SQL_CHAR: return "SQL_CHAR";
     default: return "SQL_UNKNOWN";
   }
@@ -28,7 +28,7 @@ const char *sqlTypeWord(int sqlType) {
 SQLLEN textLengthFor(const ColumnTypeInfo &type, int fieldLength) {
   switch (type.sqlType) {
     case SQL_CHAR: return fieldLength;
-    case SQL_REAL:
+    case SQL_DOUBLE:
     case SQL_INTEGER: return type.displaySize + 1;
     default: return 0;
   }
@@ -72,8 +72,9 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT hstmt, SQLUSMALLIN
     TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_DEFAULT");
     stmt->colCType[slot] = sqlType;
     needed = field->length;
-    // An integer or a float is written whole, whatever length the server gave.
-    if ((sqlType == SQL_INTEGER || sqlType == SQL_REAL) && needed < 4) needed = 4;
+    // A number is written whole as its C type, whatever length the server gave.
+    const ResultCType *defaultType = findResultCType(static_cast<SQLSMALLINT>(sqlType));
+    if (defaultType != nullptr && needed < defaultType->size) needed = defaultType->size;
   } else if (cType == nullptr) {
     TracePrintf(kTraceDetail, "[SQLBindCol] C data type   = SQL_C_UNKNOWN");
     stmt->colCType[slot] = 0;

@@ -75,7 +75,7 @@ const char *typeNameOf(int sqlType) {
   switch (sqlType) {
     case SQL_CHAR: return kCharTypeName;
     case SQL_INTEGER: return kIntTypeName;
-    case SQL_REAL: return kRealTypeName;
+    case SQL_DOUBLE: return kRealTypeName;
     default: return "";
   }
 }
@@ -83,7 +83,7 @@ const char *typeNameOf(int sqlType) {
 int byteLengthOf(int sqlType, int fieldLength) {
   switch (sqlType) {
     case SQL_INTEGER: return kIntegerBytes;
-    case SQL_REAL: return kRealBytes;
+    case SQL_DOUBLE: return kRealBytes;
     default: return fieldLength;
   }
 }
@@ -250,7 +250,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColumns(SQLHSTMT hstmt, SQLCHAR *sz
             if (!column.text.empty() && !matchesPattern(column.text, field.name)) continue;
             ColumnTypeInfo type = columnTypeInfo(field.type, field.length);
             const bool isInteger = type.sqlType == SQL_INTEGER;
-            const bool isNumber = isInteger || type.sqlType == SQL_REAL;
+            const bool isNumber = isInteger || type.sqlType == SQL_DOUBLE;
             const bool notNull = (field.flags & FIELD_NOT_NULL) != 0;
             result.addRow({std::nullopt, std::nullopt, name, field.name, number(type.sqlType),
                            typeNameOf(type.sqlType), number(type.precision),
@@ -342,7 +342,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT hstmt, SQLSMAL
       const char *prefix;
       const char *createParams;
     };
-    // In the order of their SQL type codes: CHAR, INTEGER, REAL.
+    // In the order of their SQL type codes: CHAR, INTEGER, REAL (SQL_DOUBLE).
     const TypeRow rows[] = {{msql::wire::kCharType, kMaxCharPrecision, "'", "length"},
                             {msql::wire::kIntType, 0, nullptr, nullptr},
                             {profile::kRealFieldType, 0, nullptr, nullptr}};

@@ -219,7 +219,7 @@ TEST_F(CatalogTest, ColumnsDescribeEachField) {
   EXPECT_EQ(rows(stmt), (std::vector<std::string>{
                             "~|~|people|id|4|INT|5|4|0|10|0|~",
                             "~|~|people|name|1|CHAR|10|10|~|~|1|~",
-                            "~|~|people|score|7|REAL|16|8|~|10|1|~",
+                            "~|~|people|score|8|REAL|16|8|~|10|1|~",
                         }));
   std::vector<std::string> sent = queries();
   ASSERT_EQ(sent.size(), 2u);
@@ -287,10 +287,10 @@ TEST_F(CatalogTest, TypeInfoListsTheServersTypes) {
   EXPECT_EQ(rows(stmt), (std::vector<std::string>{
                             "CHAR|1|255|'|'|length|1|1|3|~|0|~|~|~|~",
                             "INT|4|5|~|~|~|1|0|2|0|0|0|~|0|0",
-                            "REAL|7|16|~|~|~|1|0|2|0|0|0|~|~|~",
+                            "REAL|8|16|~|~|~|1|0|2|0|0|0|~|~|~",
                         }));
   ASSERT_EQ(SQLFreeStmt(stmt, SQL_CLOSE), SQL_SUCCESS);
-  ASSERT_EQ(SQLGetTypeInfo(stmt, SQL_REAL), SQL_SUCCESS);
+  ASSERT_EQ(SQLGetTypeInfo(stmt, SQL_DOUBLE), SQL_SUCCESS);
   EXPECT_EQ(rows(stmt).size(), 1u);
   ASSERT_EQ(SQLFreeStmt(stmt, SQL_CLOSE), SQL_SUCCESS);
   ASSERT_EQ(SQLGetTypeInfo(stmt, SQL_VARCHAR), SQL_SUCCESS);

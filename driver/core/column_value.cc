@@ -27,6 +27,8 @@ void writeNull(SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLE
     TracePrintf(kTraceDetail, "           (SQL_C_INTEGER)");
   else if (fCType == SQL_C_FLOAT)
     TracePrintf(kTraceDetail, "           (SQL_C_REAL)");
+  else if (fCType == SQL_C_DOUBLE)
+    TracePrintf(kTraceDetail, "           (SQL_C_DOUBLE)");
 }
 
 template <typename Number>

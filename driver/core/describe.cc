@@ -194,7 +194,7 @@ SQLDescribeCol(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLCHAR *szColName, SQLSMALLIN
   if (pfSqlType != nullptr) {
     switch (type.sqlType) {
       case SQL_INTEGER: TracePrintf(kTraceValue, "[SQLDescribeCol] SQL_INTEGER"); break;
-      case SQL_REAL: TracePrintf(kTraceValue, "[SQLDescribeCol] SQL_REAL"); break;
+      case SQL_DOUBLE: TracePrintf(kTraceValue, "[SQLDescribeCol] SQL_DOUBLE"); break;
       case SQL_CHAR: TracePrintf(kTraceValue, "[SQLDescribeCol] SQL_CHAR"); break;
       default:
         return failWith(stmt, "SQLDescribeCol", "S1097",

@@ -57,9 +57,9 @@ TEST_F(Msql1DriverTest, CodeThreeIsTheRealTypeAndCodeFourIsUnknown) {
     EXPECT_EQ(SQLDescribeCol(stmt, 1, nullptr, 0, nullptr, &type, &precision, nullptr, nullptr),
               SQL_SUCCESS);
   });
-  EXPECT_EQ(type, SQL_REAL);
+  EXPECT_EQ(type, SQL_DOUBLE);
   EXPECT_EQ(precision, 16u);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "o [mSQL 1.x][SQLDescribeCol] SQL_REAL"),
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "o [mSQL 1.x][SQLDescribeCol] SQL_DOUBLE"),
             lines.end());
   char name[32] = "";
   ASSERT_EQ(SQLColAttributes(stmt, 1, SQL_COLUMN_TYPE_NAME, name, sizeof name, nullptr, nullptr),
@@ -83,7 +83,7 @@ TEST_F(Msql1DriverTest, CodeThreeIsTheRealTypeAndCodeFourIsUnknown) {
   for (const std::string &line : lines)
     if (line.find("SQL data type") != std::string::npos) typeLines.push_back(line);
   EXPECT_EQ(typeLines,
-            (std::vector<std::string>{"+ [mSQL 1.x][SQLBindCol] SQL data type = SQL_REAL",
+            (std::vector<std::string>{"+ [mSQL 1.x][SQLBindCol] SQL data type = SQL_DOUBLE",
                                       "+ [mSQL 1.x][SQLBindCol] SQL data type = SQL_UNKNOWN"}));
   ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
   EXPECT_FLOAT_EQ(value, 1.5f);

@@ -55,7 +55,7 @@ TEST_F(FetchTest, DescribesColumns) {
   } cases[] = {
       {1, 32, "id", SQL_INTEGER, 5, SQL_NO_NULLS},
       {2, 32, "name", SQL_CHAR, 10, SQL_NULLABLE},
-      {3, 32, "score", SQL_REAL, 16, SQL_NULLABLE},
+      {3, 32, "score", SQL_DOUBLE, 16, SQL_NULLABLE},
       {5, 8, "a_rathe", SQL_CHAR, 40, SQL_NULLABLE},
   };
   for (const Case &c : cases) {
@@ -101,7 +101,7 @@ TEST_F(FetchTest, ColumnAttributes) {
   } cases[] = {
       {1, SQL_COLUMN_COUNT, 5, nullptr},
       {1, SQL_COLUMN_TYPE, SQL_INTEGER, nullptr},
-      {3, SQL_COLUMN_TYPE, SQL_REAL, nullptr},
+      {3, SQL_COLUMN_TYPE, SQL_DOUBLE, nullptr},
       {4, SQL_COLUMN_TYPE, 0, nullptr},
       {3, SQL_COLUMN_LENGTH, 8, nullptr},
       {1, SQL_COLUMN_PRECISION, 5, nullptr},
@@ -129,7 +129,7 @@ TEST_F(FetchTest, ColumnAttributes) {
       {2, 1250, 0, ""},
       // The descriptor fields that driver managers pass on as they are.
       {1, SQL_DESC_COUNT, 5, nullptr},
-      {3, SQL_DESC_TYPE, SQL_REAL, nullptr},
+      {3, SQL_DESC_TYPE, SQL_DOUBLE, nullptr},
       {2, SQL_DESC_CONCISE_TYPE, SQL_CHAR, nullptr},
       {2, SQL_DESC_LENGTH, 10, nullptr},
       {1, SQL_DESC_LENGTH, 5, nullptr},
@@ -262,6 +262,8 @@ TEST_F(FetchTest, BindRules) {
       {"real as text", 3, 16, 32, nullptr, 32},
       {"default integer", 1, SQL_C_DEFAULT, 4, nullptr, 4},
       {"default character", 2, SQL_C_DEFAULT, 9, "S1090", 0},
+      {"default real is a double", 3, SQL_C_DEFAULT, 8, nullptr, 8},
+      {"default real needs 8", 3, SQL_C_DEFAULT, 7, "S1090", 0},
       {"long", 1, SQL_C_LONG, 0, nullptr, 4},
       {"signed long", 1, SQL_C_SLONG, 0, nullptr, 4},
       {"unsigned long", 1, SQL_C_ULONG, 0, nullptr, 4},
@@ -334,6 +336,10 @@ TEST_F(FetchTest, FetchConvertsBoundColumns) {
   ASSERT_EQ(SQLGetData(stmt, 1, SQL_C_DEFAULT, &defaultId, 0, &defaultCell), SQL_SUCCESS);
   EXPECT_EQ(defaultId, 42);
   EXPECT_EQ(defaultCell, 4);
+  double defaultScore = 0;
+  ASSERT_EQ(SQLGetData(stmt, 3, SQL_C_DEFAULT, &defaultScore, 0, &defaultCell), SQL_SUCCESS);
+  EXPECT_DOUBLE_EQ(defaultScore, 1500.0);
+  EXPECT_EQ(defaultCell, 8);
   ASSERT_EQ(SQLGetData(stmt, 4, SQL_C_DEFAULT, name, sizeof name, &defaultCell), SQL_SUCCESS);
   EXPECT_EQ(defaultCell, SQL_NULL_DATA);  // a column of unknown type has no default
 

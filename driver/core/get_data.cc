@@ -14,7 +14,7 @@ namespace kelpo::driver {
 namespace {
 
 // SQL_C_DEFAULT reads a column as the C type whose code is its SQL type's:
-// text, a 32-bit integer or a float. A column of unknown type stays unread.
+// text, a 32-bit integer or a double. A column of unknown type stays unread.
 SQLSMALLINT defaultCType(STMT *stmt, SQLUSMALLINT icol) {
   FieldListEntry *field = nullptr;
   if (findColumn(stmt->result, icol, kMaxColumns, &field) != ColumnLookup::Found)

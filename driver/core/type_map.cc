@@ -25,8 +25,10 @@ ColumnTypeInfo columnTypeInfo(int fieldType, int fieldLength) {
             0,           0};
   if (fieldType == msql::wire::kCharType)
     return {SQL_CHAR, "CHARacter", fieldLength, fieldLength, SQL_SEARCHABLE, 1, 1};
+  // The server keeps a REAL as a C double: described as SQL_REAL, clients
+  // would read it into a float and lose digits or overflow.
   if (fieldType == profile::kRealFieldType)
-    return {SQL_REAL, "REAL", kRealPrecision, kRealDisplaySize, SQL_ALL_EXCEPT_LIKE, 0, 0};
+    return {SQL_DOUBLE, "REAL", kRealPrecision, kRealDisplaySize, SQL_ALL_EXCEPT_LIKE, 0, 0};
   return {0, "", 0, 0, SQL_UNSEARCHABLE, 0, 0};
 }
 

@@ -8,7 +8,7 @@
 namespace kelpo::driver {
 
 struct ColumnTypeInfo {
-  int sqlType;           // SQL_INTEGER, SQL_CHAR, SQL_REAL, or 0 when unknown
+  int sqlType;           // SQL_INTEGER, SQL_CHAR, SQL_DOUBLE, or 0 when unknown
   const char *typeName;  // "INTeger", "CHARacter", "REAL", or ""
   int precision;
   int displaySize;  // characters of the longest value as text

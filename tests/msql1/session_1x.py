@@ -8,7 +8,7 @@ Checked: isql's transcript (tests/msql1/isql.out); every trace line is
 tagged "mSQL 1.x" and SQLError texts begin with "[mSQL 1.x]"; the port
 comes from MSQL_TCP_PORT (no msql.conf exists); sqlpeek sees a row count of
 0 after an insert, the row count after a select, and the real column as
-REAL with precision 16. Nothing under /etc or $HOME is used.
+DOUBLE with precision 16. Nothing under /etc or $HOME is used.
 """
 import argparse
 import os
@@ -46,7 +46,7 @@ SELECT id, price FROM item ORDER BY id
 SQLPEEK_EXPECTED = [
     "SQL> number of rows affected    : 0",   # the 1.x server's count is not passed on
     "SQL> number of rows affected    : 3",   # the rows of the result set
-    "  [002] price type=REAL precision=16 scaling=0 nullable=YES",
+    "  [002] price type=DOUBLE precision=16 scaling=0 nullable=YES",
 ]
 
 

@@ -36,11 +36,10 @@ invisible(sqlQuery(ch, "CREATE TABLE typed (id INT NOT NULL, name CHAR(40), amou
 sqlSave(ch, rows, "typed", append = TRUE, rownames = FALSE)
 say("saved ", nrow(rows), " rows with parameters")
 
-# RODBC reads an INT as an R integer, whose NA is -2147483648, and the REAL
-# column, which the driver describes as SQL_REAL, as a single-precision
-# float. So the texts and the ids R can hold are read back here, and each
-# REAL is compared on the server with the double it was written from.
-got <- sqlQuery(ch, "SELECT id, name FROM typed ORDER BY id", stringsAsFactors = FALSE)
+# RODBC reads an INT as an R integer, whose NA is -2147483648, so the ids R
+# can hold are compared; the REAL column, described as SQL_DOUBLE, comes
+# back as the doubles written, the largest and the one needing 17 digits too.
+got <- sqlQuery(ch, "SELECT id, name, amount FROM typed ORDER BY id", stringsAsFactors = FALSE)
 say("columns: ", paste(names(got), collapse = " "))
 say("types: ", paste(vapply(got, typeof, ""), collapse = " "))
 Encoding(got$name) <- "UTF-8"
@@ -48,14 +47,14 @@ show_rows(got)
 same <- identical(as.numeric(got$id[-1]), rows$id[-1]) && is.na(got$id[1]) &&
   identical(got$name, rows$name)
 say("texts and ids read back: ", if (same) "exact" else "differ")
+say("amounts read back: ", if (identical(got$amount, rows$amount)) "exact" else "differ")
+# Each REAL also equals, on the server, the double it was written from.
 for (amount in rows$amount[!is.na(rows$amount)]) {
   found <- sqlQuery(ch, sprintf("SELECT name FROM typed WHERE amount = %.17g", amount),
                     stringsAsFactors = FALSE)
   Encoding(found$name) <- "UTF-8"
   say("by amount ", show(amount), ": ", paste(vapply(found$name, show, ""), collapse = " "))
 }
-single <- sqlQuery(ch, "SELECT amount FROM typed WHERE id = 2")
-say("amount of row 2 as RODBC reads an SQL_REAL: ", show(single$amount))
 
 tables <- sqlTables(ch, tableType = "TABLE")
 say("tables: ", paste(tables$TABLE_NAME, collapse = " "))
