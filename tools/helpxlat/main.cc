@@ -1,10 +1,12 @@
 // helpxlat: IPF help source on standard input, HTML on standard output, the
-// table of contents on standard error. Arguments are ignored.
+// table of contents on standard error. Arguments other than --help and
+// --version are ignored.
 #include <cstdio>
 #include <string_view>
 
 #include "ipf_scanner.h"
 #include "ipf_sink.h"
+#include "standard_options.h"
 
 namespace kelpo::helpxlat {
 namespace {
@@ -24,6 +26,14 @@ class StdioSink final : public IpfSink {
   }
 };
 
+constexpr char kUsage[] =
+    "usage: helpxlat < GUIDE.ipf > GUIDE.html 2> CONTENTS.html\n"
+    "Turns IPF help source on standard input into HTML on standard output; the\n"
+    "table of contents goes to standard error. Other arguments are ignored.\n"
+    "\n"
+    "Exit status: 0 converted; 1 the input could not be read or the output\n"
+    "could not be written.\n";
+
 int run() {
   StdioSink sink;
   convertIpf(stdin, sink);
@@ -38,4 +48,13 @@ int run() {
 }  // namespace
 }  // namespace kelpo::helpxlat
 
-int main() { return kelpo::helpxlat::run(); }
+int main(int argc, char **argv) {
+  switch (kelpo::findStandardOption(argc, argv)) {
+    case kelpo::StandardOption::kHelp: std::fputs(kelpo::helpxlat::kUsage, stdout); return 0;
+    case kelpo::StandardOption::kVersion:
+      std::fputs(kelpo::versionLine("helpxlat").c_str(), stdout);
+      return 0;
+    case kelpo::StandardOption::kNone: break;
+  }
+  return kelpo::helpxlat::run();
+}

@@ -10,6 +10,7 @@
 #include "kelpo_version.h"
 #include "line_input.h"
 #include "run_statement.h"
+#include "standard_options.h"
 
 namespace kelpo::sqlpeek {
 namespace {
@@ -49,7 +50,20 @@ void statementLoop(SQLHENV env, SQLHDBC dbc) {
   }
 }
 
+constexpr char kUsage[] =
+    "usage: sqlpeek <database> <user> [<password>]\n"
+    "Logs in to the ODBC data source <database> as <user> and runs the SQL\n"
+    "statements typed one per line; an empty line or the end of the input ends it.\n"
+    "\n"
+    "Exit status: 0 done; 255 (-1) a command line it does not take; 254 (-2) the\n"
+    "login failed; 253 (-3) the logout failed.\n";
+
 int run(int argc, char **argv) {
+  switch (findStandardOption(argc, argv)) {
+    case StandardOption::kHelp: std::fputs(kUsage, stdout); return 0;
+    case StandardOption::kVersion: std::fputs(versionLine("sqlpeek").c_str(), stdout); return 0;
+    case StandardOption::kNone: break;
+  }
   std::fprintf(stderr, "%s\n\n", kBanner);
   int rc = 0;
   if (argc < 3) {
