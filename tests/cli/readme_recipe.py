@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the "Your own data source" recipe of README.md as written.
+"""Runs the "Your own data source" recipe of README.md as written, and checks
+that the HTML guide (--guide) shows the same commands.
 
 The shell blocks that README.md marks with "<!-- recipe: KIND -->" run in
 order in one bash, after the lines marked "# placeholder" get this test's
@@ -14,6 +15,7 @@ that does not takes the section's name for the database and answers
 "Unknown database", and that block alone is then reported as skipped.
 """
 import argparse
+import html
 import os
 import re
 import shlex
@@ -51,6 +53,14 @@ def substitute(body, values, used):
         return f"{name}={shlex.quote(values[name])}{match.group(2)}"
 
     return PLACEHOLDER.sub(replace, body)
+
+
+def guide_lacks(guide_page, blocks):
+    """The recipe lines the guide does not show, in its code blocks."""
+    with open(guide_page, encoding="utf-8") as f:
+        shown = html.unescape(f.read())
+    return [line for _, body in blocks for line in body.splitlines()
+            if line.strip() and line not in shown]
 
 
 def free_port():
@@ -99,6 +109,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--readme", required=True)
     parser.add_argument("--build", required=True)
+    parser.add_argument("--guide", required=True, help="the built HTML guide")
     args = parser.parse_args()
     for tool in ("isql", "odbcinst"):
         if shutil.which(tool) is None:
@@ -106,6 +117,11 @@ def main():
             return 77
     with open(args.readme, encoding="utf-8") as f:
         blocks = recipe_blocks(f.read())
+    lacking = guide_lacks(args.guide, blocks)
+    if lacking:
+        print("readme_recipe: the guide lacks these recipe lines:\n  " + "\n  ".join(lacking),
+              file=sys.stderr)
+        return 1
 
     with tempfile.TemporaryDirectory(prefix="readme_recipe.") as work:
         home = os.path.join(work, "home")
