@@ -4,7 +4,9 @@
 // file named "--help").
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "kelpo_version.h"
@@ -27,6 +29,19 @@ inline StandardOption findStandardOption(int argc, const char *const argv[]) {
 // "<program> (Kelpo) 1.00.5\n"
 inline std::string versionLine(const char *program) {
   return std::string(program) + " (Kelpo) " KELPO_VERSION_TEXT "\n";
+}
+
+// Prints the usage or the version line on standard output when the command
+// line asks for either, and returns the exit status (0) the program is to end
+// with; nothing when it asks for neither.
+inline std::optional<int> answerStandardOption(int argc, const char *const argv[],
+                                               const char *program, const std::string &usage) {
+  switch (findStandardOption(argc, argv)) {
+    case StandardOption::kHelp: std::fputs(usage.c_str(), stdout); return 0;
+    case StandardOption::kVersion: std::fputs(versionLine(program).c_str(), stdout); return 0;
+    case StandardOption::kNone: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace kelpo

@@ -71,11 +71,8 @@ int runManager() {
 }  // namespace
 
 int main(int argc, char **argv) {
-  switch (findStandardOption(argc, argv)) {
-    case StandardOption::kHelp: std::fputs(kUsage, stdout); return kExitHelp;
-    case StandardOption::kVersion: std::fputs(versionLine("kelpomgr").c_str(), stdout); return 0;
-    case StandardOption::kNone: break;
-  }
+  if (std::optional<int> answered = answerStandardOption(argc, argv, "kelpomgr", kUsage))
+    return *answered;
   if (argc > 1) {
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
     if (!help) std::fprintf(stderr, "kelpomgr: takes no arguments\n");

@@ -37,13 +37,9 @@ bool createStartupDatabases(const msqlsrv::Options &options) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  switch (kelpo::findStandardOption(argc, argv)) {
-    case kelpo::StandardOption::kHelp: std::fputs(msqlsrv::usage().c_str(), stdout); return 0;
-    case kelpo::StandardOption::kVersion:
-      std::fputs(kelpo::versionLine("msqlsrv").c_str(), stdout);
-      return 0;
-    case kelpo::StandardOption::kNone: break;
-  }
+  if (std::optional<int> answered =
+          kelpo::answerStandardOption(argc, argv, "msqlsrv", msqlsrv::usage()))
+    return *answered;
   kelpo::StatusOr<msqlsrv::Options> options = msqlsrv::parseOptions(argc, argv);
   if (!options.ok()) {
     std::fprintf(stderr, "msqlsrv: %s\n%s", options.message().c_str(), msqlsrv::usage().c_str());

@@ -49,12 +49,8 @@ int run() {
 }  // namespace kelpo::helpxlat
 
 int main(int argc, char **argv) {
-  switch (kelpo::findStandardOption(argc, argv)) {
-    case kelpo::StandardOption::kHelp: std::fputs(kelpo::helpxlat::kUsage, stdout); return 0;
-    case kelpo::StandardOption::kVersion:
-      std::fputs(kelpo::versionLine("helpxlat").c_str(), stdout);
-      return 0;
-    case kelpo::StandardOption::kNone: break;
-  }
+  if (std::optional<int> answered =
+          kelpo::answerStandardOption(argc, argv, "helpxlat", kelpo::helpxlat::kUsage))
+    return *answered;
   return kelpo::helpxlat::run();
 }

@@ -24,11 +24,8 @@ constexpr char kUsage[] =
 
 int run(int argc, char **argv) {
   // Answered before anything else: no file is ever named "--help".
-  switch (findStandardOption(argc, argv)) {
-    case StandardOption::kHelp: std::fputs(kUsage, stdout); return 0;
-    case StandardOption::kVersion: std::fputs(versionLine("lvlstamp").c_str(), stdout); return 0;
-    case StandardOption::kNone: break;
-  }
+  if (std::optional<int> answered = answerStandardOption(argc, argv, "lvlstamp", kUsage))
+    return *answered;
   if (argc != 2) {
     std::fprintf(stderr, "syntax: %s <filename>\a\n",
                  argc > 0 && argv[0] != nullptr ? argv[0] : "lvlstamp");

@@ -9,13 +9,9 @@
 
 int main(int argc, char **argv) {
   namespace adm = kelpo::msqladm;
-  switch (kelpo::findStandardOption(argc, argv)) {
-    case kelpo::StandardOption::kHelp: std::fputs(adm::usage().c_str(), stdout); return 0;
-    case kelpo::StandardOption::kVersion:
-      std::fputs(kelpo::versionLine("msqladm").c_str(), stdout);
-      return 0;
-    case kelpo::StandardOption::kNone: break;
-  }
+  if (std::optional<int> answered =
+          kelpo::answerStandardOption(argc, argv, "msqladm", adm::usage()))
+    return *answered;
   kelpo::StatusOr<adm::Invocation> invocation = adm::parseCommandLine(argc, argv);
   if (!invocation.ok()) {
     std::fprintf(stderr, "msqladm: %s\n%s", invocation.message().c_str(), adm::usage().c_str());

@@ -59,11 +59,8 @@ constexpr char kUsage[] =
     "login failed; 253 (-3) the logout failed.\n";
 
 int run(int argc, char **argv) {
-  switch (findStandardOption(argc, argv)) {
-    case StandardOption::kHelp: std::fputs(kUsage, stdout); return 0;
-    case StandardOption::kVersion: std::fputs(versionLine("sqlpeek").c_str(), stdout); return 0;
-    case StandardOption::kNone: break;
-  }
+  if (std::optional<int> answered = answerStandardOption(argc, argv, "sqlpeek", kUsage))
+    return *answered;
   std::fprintf(stderr, "%s\n\n", kBanner);
   int rc = 0;
   if (argc < 3) {
