@@ -1,11 +1,12 @@
 # Turns an IPF source into one HTML page with helpxlat: its standard output is
 # the body, its standard error the table of contents, which takes the place
-# of the comment line ".*contents" (or stands first when there is none).
+# of the comment line ".*contents" (or stands first when there is none). The
+# stylesheet is put into the page, which stays one file.
 #
 #   cmake -DHELPXLAT=<program> -DSOURCE=<file.ipf> -DOUTPUT=<file.html>
-#         -DTITLE=<text> -P ipf_to_page.cmake
+#         -DTITLE=<text> -DSTYLESHEET=<file.css> -P ipf_to_page.cmake
 
-foreach(var HELPXLAT SOURCE OUTPUT TITLE)
+foreach(var HELPXLAT SOURCE OUTPUT TITLE STYLESHEET)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "ipf_to_page: ${var} is not set")
   endif()
@@ -28,8 +29,11 @@ else()
   string(REPLACE "<! contents >" "${contents_block}" body "${body}")
 endif()
 
+file(READ ${STYLESHEET} style)
 file(WRITE ${OUTPUT}.tmp
   "<!DOCTYPE html>\n"
-  "<HTML><HEAD><META charset=\"utf-8\"><TITLE>${TITLE}</TITLE></HEAD>\n"
+  "<HTML><HEAD><META charset=\"utf-8\">\n"
+  "<META name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+  "<TITLE>${TITLE}</TITLE>\n<STYLE>\n${style}</STYLE></HEAD>\n"
   "<BODY>\n${body}</BODY></HTML>\n")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

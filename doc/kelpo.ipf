@@ -38,6 +38,86 @@ An installation puts the drivers in the :hp4.odbc:ehp4. folder of the
 library directory and a driver template :hp4.odbcinst.ini:ehp4. in
 :hp4.share/kelpo:ehp4..
 
+:h1 id=owndsn.Your own data source
+:p.From nothing to isql connected to a database of your own, in one shell.
+The commands work as pasted once the lines marked :hp2.# placeholder:ehp2.
+hold your own values.
+:p.:hp2.1. Build:ehp2. (once; a first build takes a few minutes and shows
+its progress):
+:xmp.
+git clone <url of this repository> ~/kelpo     # placeholder: where you got Kelpo from
+cd ~/kelpo && ./kelpo build
+:exmp.
+:p.:hp2.2. Choose your names.:ehp2. Each line marked
+:hp2.# placeholder:ehp2. is yours to change. :hp4.ODBCSYSINI:ehp4. and
+:hp4.ODBCINI:ehp4. give unixODBC a private configuration, so nothing needs
+root.
+:xmp.
+BUILD=$HOME/kelpo/build            # placeholder: the build/ directory of your clone
+DATA=$HOME/msql-data               # placeholder: where the server keeps its databases
+PORT=1114                          # placeholder: the server's port (1114 is mSQL 2.x's)
+DB=mydb                            # placeholder: your database
+ME=$(id -un)                       # placeholder: the user you log in as
+export ODBCSYSINI=$HOME/kelpo-odbc ODBCINI=$HOME/kelpo-odbc/odbc.ini
+mkdir -p "$ODBCSYSINI"
+:exmp.
+:p.:hp2.3. Start the server.:ehp2. It runs in the background here (in a
+terminal of its own, leave out the "&") and prints
+:hp4.msqlsrv&colon. listening on 127.0.0.1&colon.1114 (protocol level 22):ehp4.
+when it is ready. :hp4.--admin:ehp4. names who may create and drop
+databases.
+:xmp.
+"$BUILD/bin/msqlsrv" --data-dir "$DATA" --port "$PORT" --admin "$ME" &
+:exmp.
+:p.:hp2.4. Create the database:ehp2. with msqladm
+(:hp4.msqlsrv --create-db NAME:ehp4. would do it at start-up instead):
+:xmp.
+"$BUILD/bin/msqladm" -h "localhost:$PORT" -u "$ME" create "$DB"
+"$BUILD/bin/msqladm" -h "localhost:$PORT" list
+:exmp.
+:p.:hp2.5. Register the driver:ehp2. from the template the build wrote, and
+tell the client library the port through an msql.conf that
+:hp4.KELPO_MSQL_CONF:ehp4. names (without one the port is 1114):
+:xmp.
+odbcinst -i -d -f "$BUILD/odbcinst.ini"
+printf '[general]\ntcp_port = %s\n' "$PORT" > "$ODBCSYSINI/msql.conf"
+export KELPO_MSQL_CONF=$ODBCSYSINI/msql.conf
+:exmp.
+:p.:hp2.6a. Add the data source and connect: the name form.:ehp2. The
+section's name is the whole data source text, user.database@host:
+:xmp.
+cat >> "$ODBCINI" <<END
+[$ME.$DB@localhost]
+Driver = Kelpo mSQL 2.x
+END
+isql -v -b "$ME.$DB@localhost" <<'SQL'
+CREATE TABLE greeting (id INT NOT NULL, words CHAR(40))
+INSERT INTO greeting VALUES (1, 'Hello from my own data source')
+SELECT * FROM greeting
+SQL
+:exmp.
+:p.:hp2.6b. Or the keys form:ehp2., as with any other ODBC driver: a
+section of any name with Server, Port, Database and User (a port given here
+wins over msql.conf):
+:xmp.
+cat >> "$ODBCINI" <<END
+[mydata]
+Driver   = Kelpo mSQL 2.x
+Server   = localhost
+Port     = $PORT
+Database = $DB
+User     = $ME
+END
+echo "SELECT * FROM greeting" | isql -v -b mydata
+:exmp.
+:p.Both print the row "1 | Hello from my own data source".
+:hp4.-v:ehp4. shows the driver's messages when something fails; leave out
+:hp4.-b:ehp4. for isql's prompt.
+:p.:hp2.7. Stop the server:ehp2. when you are done:
+:xmp.
+"$BUILD/bin/msqladm" -h "localhost:$PORT" -u "$ME" shutdown
+:exmp.
+
 :h1 id=register.Registering the drivers with unixODBC
 :p.unixODBC knows a driver by a section of :hp4.odbcinst.ini:ehp4. that
 names the library. Register the template the package ships:
@@ -100,9 +180,24 @@ SQL> SELECT name FROM dept
 mSQL 2.x protocol (or, with :hp4.--protocol 1:ehp4., the 1.x protocol) and
 keeps each database in an SQLite file of its data folder.
 :xmp.
-msqlsrv --data-dir /var/tmp/msql --port 1114 --admin demo
+msqlsrv --data-dir /var/tmp/msql --port 1114 --admin demo --create-db sample
 :exmp.
-:p.Run :hp4.msqlsrv --help:ehp4. for all options.
+:p.A missing data folder is made with mode 0700; an existing one keeps its
+mode. Every database file is made with mode 0600. :hp4.--create-db
+NAME:ehp4. (repeatable) makes a database before the server listens.
+Run :hp4.msqlsrv --help:ehp4. for all options.
+:h2 id=msqladm.msqladm
+:p.:hp2.msqladm [-h host[&colon.port]] [-u user] [-f] command:ehp2.
+administers any mSQL 2.x server: :hp4.create DB:ehp4., :hp4.drop DB:ehp4.
+(asks first unless -f is given; no answer keeps the database),
+:hp4.list:ehp4. (the databases), :hp4.list DB:ehp4. (its tables),
+:hp4.fields DB TABLE:ehp4., :hp4.stats:ehp4., :hp4.shutdown:ehp4.,
+:hp4.reload:ehp4. and :hp4.version:ehp4.. The user is the login the server
+sees; create, drop, shutdown and reload need one that msqlsrv names with
+--admin. Exit status: 0 done, 1 the server refused, 2 no connection, 3 drop
+not confirmed, 64 a command line it does not take.
+:p.Every program of the package answers :hp4.--help:ehp4. and
+:hp4.--version:ehp4. on standard output before doing anything else.
 :h2 id=buildtools.helpxlat and lvlstamp
 :p.:hp4.helpxlat:ehp4. turns help text written in IPF tags into HTML: the
 source on standard input, the page on standard output and a table of
@@ -147,4 +242,21 @@ section or directive) ends the program that loaded the driver with a
 :p.The 1.x driver uses the services entry :hp4.msql:ehp4. or, when set, the
 environment variable :hp2.MSQL_TCP_PORT:ehp2.; without either it connects to
 port 4333.
+:h1 id=trouble.Limits, transactions and text
+:ul.
+:li.A query, after its parameters are put in, may be 32,765 characters long.
+:li.A result's first 64 columns can be bound and fetched; a later column is
+an invalid column number (S1002).
+:li.sqlpeek reads lines of up to 255 characters and runs none that is
+longer.
+:li.mSQL commits every statement as it runs. Asking for manual commit is
+answered with the warning 01S02; commit and rollback have nothing to do.
+:li.The drivers pass text bytes unchanged: what is stored as UTF-8 comes
+back as the same UTF-8. With pyodbc, tell it to exchange UTF-8 with the
+driver (setdecoding and setencoding with encoding='utf-8'), since the
+driver manager's wide-character conversion counts bytes as characters. A
+CHAR(n) column holds n bytes.
+:li.:hp2.Unknown database:ehp2.: create it with
+:hp4.msqladm create NAME:ehp4.; :hp4.msqladm list:ehp4. shows those there are.
+:eul.
 :euserdoc.

@@ -11,6 +11,7 @@
 #include "kelpo_version.h"
 #include "main_dialog.h"
 #include "pm.h"
+#include "standard_options.h"
 
 namespace kelpo::manager {
 
@@ -24,7 +25,7 @@ constexpr int kExitAborted = 3;
 constexpr int kExitUsage = 64;  // EX_USAGE
 
 constexpr char kUsage[] =
-    "usage: kelpomgr [--help]\n"
+    "usage: kelpomgr [--help | --version]\n"
     "Edits Kelpo.INI, the list of configured Kelpo drivers, in two dialogs.\n"
     "\n"
     "Environment:\n"
@@ -37,7 +38,7 @@ constexpr char kUsage[] =
     "  1  there was no file and you chose not to create one\n"
     "  2  the file could not be written\n"
     "  3  you left with Abort, or no dialog could be shown; the file is unchanged\n"
-    "  64 an argument other than --help\n";
+    "  64 an argument other than --help and --version\n";
 
 int runManager() {
   DrvEntry *list = LoadIniFile();
@@ -70,6 +71,8 @@ int runManager() {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (std::optional<int> answered = answerStandardOption(argc, argv, "kelpomgr", kUsage))
+    return *answered;
   if (argc > 1) {
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
     if (!help) std::fprintf(stderr, "kelpomgr: takes no arguments\n");

@@ -17,7 +17,7 @@ kelpo::Status createDatabase(const std::string &dataDir, std::string_view name) 
   if (kelpo::Status valid = checkDatabaseName(name); !valid.ok()) return valid;
   std::string path = databasePath(dataDir, name);
   // O_EXCL settles a race between two clients creating the same name.
-  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
     return kelpo::Status::failure(errno == EEXIST
                                       ? "Database \"" + std::string(name) + "\" already exists"

@@ -2,11 +2,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "database_files.h"
 #include "options.h"
 #include "server.h"
+#include "standard_options.h"
 
 namespace {
 
@@ -16,9 +19,27 @@ extern "C" void onStopSignal(int) {
   if (running) running->stop();
 }
 
+// The databases of --create-db, made before the listening line so that a
+// client that waits for it finds them. One that exists is left as it is.
+bool createStartupDatabases(const msqlsrv::Options &options) {
+  std::vector<std::string> existing = msqlsrv::listDatabases(options.dataDir);
+  for (const std::string &name : options.createDatabases) {
+    if (std::find(existing.begin(), existing.end(), name) != existing.end()) continue;
+    if (kelpo::Status made = msqlsrv::createDatabase(options.dataDir, name); !made.ok()) {
+      std::fprintf(stderr, "msqlsrv: --create-db %s: %s\n", name.c_str(), made.message().c_str());
+      return false;
+    }
+    existing.push_back(name);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (std::optional<int> answered =
+          kelpo::answerStandardOption(argc, argv, "msqlsrv", msqlsrv::usage()))
+    return *answered;
   kelpo::StatusOr<msqlsrv::Options> options = msqlsrv::parseOptions(argc, argv);
   if (!options.ok()) {
     std::fprintf(stderr, "msqlsrv: %s\n%s", options.message().c_str(), msqlsrv::usage().c_str());
@@ -29,14 +50,16 @@ int main(int argc, char **argv) {
     return 0;
   }
   // A missing data directory is made (its parent must exist), so a first
-  // start needs no set-up.
+  // start needs no set-up; the data in it are the server's alone. A directory
+  // that exists is the user's and keeps its mode.
   struct stat st;
-  if (::stat(options->dataDir.c_str(), &st) != 0) ::mkdir(options->dataDir.c_str(), 0755);
+  if (::stat(options->dataDir.c_str(), &st) != 0) ::mkdir(options->dataDir.c_str(), 0700);
   if (::stat(options->dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "msqlsrv: data directory %s is missing and cannot be made\n",
                  options->dataDir.c_str());
     return 1;
   }
+  if (!createStartupDatabases(*options)) return 1;
 
   msqlsrv::Server server(*options);
   if (kelpo::Status listening = server.listen(); !listening.ok()) {

@@ -28,19 +28,34 @@ bool parseNumber(std::string_view text, long low, long high, long &value) {
 
 std::string usage() {
   return "usage: msqlsrv --data-dir DIR [--port N] [--bind ADDR] [--protocol 2|1]\n"
-         "               [--admin USER]...\n"
-         "  --data-dir DIR   directory holding one SQLite file per database (required)\n"
-         "  --port N         TCP port; default " +
+         "               [--admin USER]... [--create-db NAME]...\n"
+         "Serves mSQL clients from SQLite files, one file NAME.db per database.\n"
+         "\n"
+         "  --data-dir DIR    directory holding the databases (required); made with\n"
+         "                    mode 0700 when missing (its parent must exist); an\n"
+         "                    existing directory keeps its mode. Database files are\n"
+         "                    made with mode 0600.\n"
+         "  --port N          TCP port; default " +
          std::to_string(wire::kDefaultPortLevel2) + " (protocol 2) or " +
          std::to_string(wire::kDefaultPortLevel1) +
          " (protocol 1);\n"
-         "                   0 picks a free port\n"
-         "  --bind ADDR      IPv4 address or host name to listen on (default 127.0.0.1)\n"
-         "  --protocol 2|1   mSQL 2.x protocol (level 22, default) or 1.x (level 6)\n"
-         "  --admin USER     user allowed to create and drop databases, reload and\n"
-         "                   shut down; repeatable (default: root and the user\n"
-         "                   running the server)\n"
-         "  --help           this text\n";
+         "                    0 picks a free port\n"
+         "  --bind ADDR       IPv4 address or host name to listen on (default 127.0.0.1)\n"
+         "  --protocol 2|1    mSQL 2.x protocol (level 22, default) or 1.x (level 6)\n"
+         "  --admin USER      user allowed to create and drop databases, reload and\n"
+         "                    shut down; repeatable (default: root and the user\n"
+         "                    running the server)\n"
+         "  --create-db NAME  create database NAME unless it exists, before listening;\n"
+         "                    repeatable\n"
+         "  --help, --version this text; the server's version\n"
+         "\n"
+         "Once it listens it prints \"msqlsrv: listening on ADDR:PORT (protocol level N)\"\n"
+         "on standard output; every database named by --create-db exists by then.\n"
+         "SIGTERM or SIGINT, or an administrator's shutdown request (msqladm shutdown),\n"
+         "stops it. Create and drop databases with msqladm (msqladm --help).\n"
+         "\n"
+         "Exit status: 0 stopped; 1 the data directory, a database of --create-db or\n"
+         "the port could not be had; 2 a command line it does not take.\n";
 }
 
 kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
@@ -60,7 +75,7 @@ kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
       value = arg.substr(eq + 1);
     }
     bool known = name == "--data-dir" || name == "--port" || name == "--bind" ||
-                 name == "--protocol" || name == "--admin";
+                 name == "--protocol" || name == "--admin" || name == "--create-db";
     if (!known) {
       return kelpo::Status::failure("unknown option " + std::string(arg));
     }
@@ -88,6 +103,10 @@ kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
       } else {
         return kelpo::Status::failure("bad protocol " + std::string(*value) + " (2 or 1)");
       }
+    } else if (name == "--create-db") {
+      // The name is checked where the database is made, by the same rule
+      // a client's create request meets.
+      options.createDatabases.emplace_back(*value);
     } else {
       if (value->empty()) {
         return kelpo::Status::failure("empty --admin user");

@@ -17,8 +17,9 @@ struct Options {
   std::string dataDir;
   int port = kPortOfLevel;
   std::string bindAddress = "127.0.0.1";
-  int level = msql::wire::kLevel2;  // protocol level: 22 (protocol 2) or 6 (protocol 1)
-  std::vector<std::string> admins;  // empty: root and the user running the server
+  int level = msql::wire::kLevel2;           // protocol level: 22 (protocol 2) or 6 (protocol 1)
+  std::vector<std::string> admins;           // empty: root and the user running the server
+  std::vector<std::string> createDatabases;  // made, unless they exist, before listening
   bool help = false;
 };
 

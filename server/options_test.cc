@@ -30,6 +30,10 @@ TEST(Options, DefaultsAndValues) {
   ASSERT_TRUE(o.ok());
   EXPECT_EQ(effectivePort(*o), 4333);
 
+  o = parse({"--data-dir", "/d", "--create-db", "a", "--create-db=b"});
+  ASSERT_TRUE(o.ok()) << o.message();
+  EXPECT_EQ(o->createDatabases, (std::vector<std::string>{"a", "b"}));
+
   o = parse({"--help"});
   ASSERT_TRUE(o.ok());
   EXPECT_TRUE(o->help);
@@ -45,6 +49,7 @@ TEST(Options, Refused) {
       {"--data-dir", "/d", "--protocol", "3"},
       {"--data-dir", "/d", "--frobnicate"},
       {"--data-dir", "/d", "--admin", ""},
+      {"--data-dir", "/d", "--create-db"},
   };
   for (const auto &args : cases) {
     kelpo::StatusOr<Options> o = parse(args);

@@ -27,6 +27,7 @@ LAYERS = {
     "tools/sqlpeek": ["common"],
     "tools/helpxlat": ["common"],
     "tools/lvlstamp": ["common"],
+    "tools/msqladm": ["driver/msql2/msql.h", "wire", "common"],
     "bench": ["wire", "common"],
     "tests/support": ["wire", "common"],
     "platform/javai": [],

@@ -31,7 +31,7 @@ TEST_F(HelpxlatProgram, ConvertsStandardInputIgnoringArguments) {
   const std::string source =
       ":userdoc.\n:title.Help\n:h1 id=top.Top\n:p.A &amp. B\n:h2 .Sub\n:euserdoc.\n";
   for (const std::vector<std::string> &args :
-       {std::vector<std::string>{}, {"--help"}, {"a", "b"}}) {
+       {std::vector<std::string>{}, {"--", "--help"}, {"a", "b"}}) {
     const ProgramRun run = start(input(source), args);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out,

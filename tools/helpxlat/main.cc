@@ -1,10 +1,12 @@
 // helpxlat: IPF help source on standard input, HTML on standard output, the
-// table of contents on standard error. Arguments are ignored.
+// table of contents on standard error. Arguments other than --help and
+// --version are ignored.
 #include <cstdio>
 #include <string_view>
 
 #include "ipf_scanner.h"
 #include "ipf_sink.h"
+#include "standard_options.h"
 
 namespace kelpo::helpxlat {
 namespace {
@@ -26,6 +28,14 @@ class StdioSink final : public IpfSink {
   }
 };
 
+constexpr char kUsage[] =
+    "usage: helpxlat < GUIDE.ipf > GUIDE.html 2> CONTENTS.html\n"
+    "Turns IPF help source on standard input into HTML on standard output; the\n"
+    "table of contents goes to standard error. Other arguments are ignored.\n"
+    "\n"
+    "Exit status: 0 converted; 1 the input could not be read or the output\n"
+    "could not be written.\n";
+
 int run() {
   StdioSink sink;
   convertIpf(stdin, sink);
@@ -40,4 +50,9 @@ int run() {
 }  // namespace
 }  // namespace kelpo::helpxlat
 
-int main() { return kelpo::helpxlat::run(); }
+int main(int argc, char **argv) {
+  if (std::optional<int> answered =
+          kelpo::answerStandardOption(argc, argv, "helpxlat", kelpo::helpxlat::kUsage))
+    return *answered;
+  return kelpo::helpxlat::run();
+}

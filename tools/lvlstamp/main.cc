@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kelpo_version.h"
+#include "standard_options.h"
 #include "syslevel_file.h"
 #include "syslevel_record.h"
 
@@ -13,7 +14,18 @@ namespace {
 
 constexpr char kVersionText[40] = "Kelpo " KELPO_VERSION_TEXT " for OS/2";
 
+constexpr char kUsage[] =
+    "usage: lvlstamp FILE\n"
+    "Writes the package's level into the SYSLEVEL file FILE (made when missing),\n"
+    "keeping the level it held before as the previous level.\n"
+    "\n"
+    "Exit status: 0 written; 1 a command line it does not take; 2 out of memory;\n"
+    "3 the file could not be written.\n";
+
 int run(int argc, char **argv) {
+  // Answered before anything else: no file is ever named "--help".
+  if (std::optional<int> answered = answerStandardOption(argc, argv, "lvlstamp", kUsage))
+    return *answered;
   if (argc != 2) {
     std::fprintf(stderr, "syntax: %s <filename>\a\n",
                  argc > 0 && argv[0] != nullptr ? argv[0] : "lvlstamp");

@@ -10,6 +10,7 @@
 #include "kelpo_version.h"
 #include "line_input.h"
 #include "run_statement.h"
+#include "standard_options.h"
 #include "statement_input.h"
 
 namespace kelpo::sqlpeek {
@@ -49,7 +50,17 @@ void statementLoop(SQLHENV env, SQLHDBC dbc, const char *program) {
   }
 }
 
+constexpr char kUsage[] =
+    "usage: sqlpeek <database> <user> [<password>]\n"
+    "Logs in to the ODBC data source <database> as <user> and runs the SQL\n"
+    "statements typed one per line; an empty line or the end of the input ends it.\n"
+    "\n"
+    "Exit status: 0 done; 255 (-1) a command line it does not take; 254 (-2) the\n"
+    "login failed; 253 (-3) the logout failed.\n";
+
 int run(int argc, char **argv) {
+  if (std::optional<int> answered = answerStandardOption(argc, argv, "sqlpeek", kUsage))
+    return *answered;
   std::fprintf(stderr, "%s\n\n", kBanner);
   int rc = 0;
   if (argc < 3) {
