@@ -10,4 +10,6 @@ std::string rowName(int id) {
   return text;
 }
 
+std::string smallQuery(int id) { return kSmallQueryPrefix + std::to_string(id); }
+
 }  // namespace kelpo::bench
