@@ -1,6 +1,7 @@
 #include "reply.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "msql_wire.h"
 
@@ -14,9 +15,88 @@ void appendValue(std::string &row, std::string_view bytes) {
   row.append(bytes.data(), bytes.size());
 }
 
+namespace {
+
 // msql::wire::kNullValueLength and its colon, written out: it runs for every
 // NULL of every row.
-void appendNull(std::string &row) { row += "-2:"; }
+constexpr std::string_view kNullValue = "-2:";
+
+// Digits of a value length; lengths are below kLargestValue, far below 1e12.
+std::size_t lengthDigits(std::size_t n) {
+  std::size_t digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+}  // namespace
+
+void appendNull(std::string &row) { row.append(kNullValue); }
+
+namespace {
+
+// A row of any width: sized once, then copied straight into the string.
+void appendWideRow(std::string &row, std::size_t headerRoom, const std::vector<ValueView> &values) {
+  std::size_t size = headerRoom;
+  for (const ValueView &value : values)
+    size += value.null ? kNullValue.size() : lengthDigits(value.size) + 1 + value.size;
+  const std::size_t start = row.size();
+  row.resize(start + size);
+  char *out = &row[start] + headerRoom;
+  char *const last = &row[start] + size;
+  for (const ValueView &value : values) {
+    if (value.null) {
+      std::memcpy(out, kNullValue.data(), kNullValue.size());
+      out += kNullValue.size();
+      continue;
+    }
+    out = std::to_chars(out, last, value.size).ptr;
+    *out++ = ':';
+    if (value.size != 0) std::memcpy(out, value.data, value.size);
+    out += value.size;
+  }
+}
+
+// Rows shorter than this are written on the stack and appended with one
+// copy: growing the string by the row's size would first zero-fill it.
+constexpr std::size_t kShortRow = 2048;
+// The most digits a value length takes.
+constexpr std::size_t kLengthDigits = 20;
+
+void appendRowAfter(std::string &row, std::size_t headerRoom,
+                    const std::vector<ValueView> &values) {
+  char block[kShortRow];
+  std::memset(block, 0, headerRoom);
+  char *out = block + headerRoom;
+  for (const ValueView &value : values) {
+    const auto room = static_cast<std::size_t>(block + kShortRow - out);
+    if (value.null) {
+      if (room < kNullValue.size()) return appendWideRow(row, headerRoom, values);
+      std::memcpy(out, kNullValue.data(), kNullValue.size());
+      out += kNullValue.size();
+      continue;
+    }
+    if (room < kLengthDigits + 1 || room - kLengthDigits - 1 < value.size)
+      return appendWideRow(row, headerRoom, values);
+    out = std::to_chars(out, out + kLengthDigits, value.size).ptr;
+    *out++ = ':';
+    if (value.size != 0) std::memcpy(out, value.data, value.size);
+    out += value.size;
+  }
+  row.append(block, static_cast<std::size_t>(out - block));
+}
+
+}  // namespace
+
+void appendRow(std::string &row, const std::vector<ValueView> &values) {
+  appendRowAfter(row, 0, values);
+}
+
+void appendRowPacket(std::string &out, const std::vector<ValueView> &values) {
+  appendRowAfter(out, msql::wire::kHeaderSize, values);
+}
 
 void appendDescription(std::string &row, const ColumnDescription &column) {
   appendValue(row, column.table);
@@ -25,6 +105,10 @@ void appendDescription(std::string &row, const ColumnDescription &column) {
   appendValue(row, std::to_string(column.length));
   appendValue(row, column.notNull ? "Y" : "N");
   appendValue(row, column.unique ? "Y" : "N");
+}
+
+std::string overLimit(std::string_view what) {
+  return std::string(what) + " (limit " + std::to_string(msql::wire::kMaxPayload) + " bytes)";
 }
 
 std::string errorReply(std::string_view message) {

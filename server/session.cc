@@ -4,13 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 
 #include "column_checks.h"
 #include "column_type.h"
 #include "db_names.h"
-#include "real_text.h"
+#include "row_reader.h"
 #include "statement_cache.h"
 
 namespace msqlsrv {
@@ -306,45 +304,12 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
   std::vector<SourceColumn> sources;
   sources.reserve(static_cast<std::size_t>(columns));
   for (int c = 0; c < columns; ++c) sources.push_back(describeSource(db_, s, c, level));
-  std::vector<ValueShape> shapes(static_cast<std::size_t>(columns));
-  std::vector<ValueView> values(static_cast<std::size_t>(columns));
-  std::vector<std::array<char, kRealTextSize>> numberTexts(static_cast<std::size_t>(columns));
+  RowReader reader;
+  reader.start(columns);
 
   sink.begin(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
-    for (int c = 0; c < columns; ++c) {
-      ValueView &value = values[static_cast<std::size_t>(c)];
-      ValueShape &shape = shapes[static_cast<std::size_t>(c)];
-      int type = sqlite3_column_type(s, c);
-      if (type == SQLITE_NULL) {
-        value = ValueView{nullptr, 0, true};
-        continue;
-      }
-      if (type == SQLITE_INTEGER) {
-        shape.sawInteger = true;
-        // The same digits SQLite would write, without its formatter.
-        char *text = numberTexts[static_cast<std::size_t>(c)].data();
-        char *end = std::to_chars(text, text + kRealTextSize, sqlite3_column_int64(s, c)).ptr;
-        value = ValueView{text, static_cast<std::size_t>(end - text), false};
-        continue;
-      }
-      if (type == SQLITE_FLOAT) {
-        shape.sawReal = true;
-        char *text = numberTexts[static_cast<std::size_t>(c)].data();
-        value = ValueView{text, realText(sqlite3_column_double(s, c), text), false};
-        continue;
-      }
-      const unsigned char *p = type == SQLITE_BLOB
-                                   ? static_cast<const unsigned char *>(sqlite3_column_blob(s, c))
-                                   : sqlite3_column_text(s, c);
-      std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
-      if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-        shape.sawText = true;
-        shape.longestText = std::max(shape.longestText, size);
-      }
-      value = ValueView{p ? reinterpret_cast<const char *>(p) : "", size, false};
-    }
-    if (!sink.row(values)) return;
+    if (!sink.row(reader.read(s))) return;
   }
   if (rc != SQLITE_DONE) {
     stepFailed(db_, sink);
@@ -355,8 +320,7 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
   descriptions.reserve(static_cast<std::size_t>(columns));
   for (int c = 0; c < columns; ++c) {
     const SourceColumn &source = sources[static_cast<std::size_t>(c)];
-    MsqlType type =
-        source.declared.value_or(typeFromValues(shapes[static_cast<std::size_t>(c)], level));
+    MsqlType type = source.declared.value_or(typeFromValues(reader.shape(c), level));
     ColumnDescription d;
     d.table = source.table;
     const char *name = sqlite3_column_name(s, c);

@@ -16,13 +16,6 @@ namespace msqlsrv {
 
 class StatementCache;
 
-// A value of a result row, valid until the next row is stepped.
-struct ValueView {
-  const char *data = nullptr;
-  std::size_t size = 0;
-  bool null = false;
-};
-
 // Where a statement's outcome goes. The connection layer encodes it as it
 // arrives, so rows are never gathered in memory.
 class ResultSink {
