@@ -9,7 +9,6 @@
 #include "request.h"
 #include "session.h"
 #include "socket_io.h"
-#include "sql_translate.h"
 #include "wire_sink.h"
 
 namespace msqlsrv {
@@ -96,13 +95,8 @@ void Connection::sendList(const std::vector<std::string> &names) {
 void Connection::query(std::string_view text) {
   ++context_.queries;
   if (!needDatabase()) return;
-  kelpo::StatusOr<Translation> statement = translateQuery(text);
-  if (!statement.ok()) {
-    fail(statement.message());
-    return;
-  }
   WireSink sink(writer_);
-  database_->execute(*statement, context_.level, sink);
+  database_->run(text, context_.level, sink);
 }
 
 bool Connection::handle(const Request &request) {

@@ -98,11 +98,23 @@ void appendRowPacket(std::string &out, const std::vector<ValueView> &values) {
   appendRowAfter(out, msql::wire::kHeaderSize, values);
 }
 
+namespace {
+
+// A number as a row value; runs for every column of every result, so it
+// makes no temporary string.
+void appendNumber(std::string &row, int number) {
+  char text[16];
+  char *end = std::to_chars(text, text + sizeof text, number).ptr;
+  appendValue(row, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+}  // namespace
+
 void appendDescription(std::string &row, const ColumnDescription &column) {
   appendValue(row, column.table);
   appendValue(row, column.name);
-  appendValue(row, std::to_string(column.type));
-  appendValue(row, std::to_string(column.length));
+  appendNumber(row, column.type);
+  appendNumber(row, column.length);
   appendValue(row, column.notNull ? "Y" : "N");
   appendValue(row, column.unique ? "Y" : "N");
 }

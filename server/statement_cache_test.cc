@@ -46,5 +46,45 @@ TEST(StatementCache, KeptStatementsFollowTheSchema) {
   for (const Step &step : steps) EXPECT_EQ(answerOf(*db, step.query), step.answer) << step.query;
 }
 
+// A kept statement answers, descriptions included, what a connection that
+// never ran it answers: after the schema changed under the same text, with
+// other literals in the same statement, and with a type taken from values.
+TEST(StatementCache, KeptStatementsDescribeWhatAFreshConnectionDescribes) {
+  kelpo::testing::TempDir dir("kelpo-statement-cache");
+  kelpo::Status created = createDatabase(dir.path(), "db");
+  ASSERT_TRUE(created.ok()) << created.message();
+  kelpo::StatusOr<std::unique_ptr<Database>> opened = Database::open(dir.path(), "db");
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  Database &kept = **opened;
+
+  const char *steps[] = {
+      "CREATE TABLE t (a INT NOT NULL, b CHAR(4))",
+      "INSERT INTO t VALUES (1, 'x')",
+      "SELECT * FROM t",
+      "SELECT a, b FROM t WHERE b = 'x'",
+      "SELECT a, b FROM t WHERE b = 'y'",
+      "SELECT max(a), b FROM t",
+      "SELECT max(a), b FROM t",
+      "INSERT INTO t VALUES (2, 'y')",
+      "SELECT a, b FROM t WHERE b = 'y'",
+      "CREATE UNIQUE INDEX ta ON t (a)",
+      "SELECT * FROM t",
+      "DROP TABLE t",
+      "CREATE TABLE t (a REAL, b TEXT(20), c INT)",
+      "INSERT INTO t VALUES (2.5, 'long text', NULL)",
+      "SELECT * FROM t",
+      "SELECT a, b FROM t WHERE b = 'long text'",
+      "SELECT max(a), b FROM t",
+      "SELECT * FROM t",
+  };
+  for (const char *query : steps) {
+    kelpo::StatusOr<std::unique_ptr<Database>> fresh = Database::open(dir.path(), "db");
+    ASSERT_TRUE(fresh.ok()) << fresh.message();
+    std::string answer = answerOf(kept, query, true);
+    if (answer.rfind("done", 0) == 0) continue;  // changes are made once, on `kept`
+    EXPECT_EQ(answer, answerOf(**fresh, query, true)) << query;
+  }
+}
+
 }  // namespace
 }  // namespace msqlsrv

@@ -1,7 +1,5 @@
 #include "wire_sink.h"
 
-#include <string>
-
 #include "msql_wire.h"
 #include "reply.h"
 
@@ -25,11 +23,10 @@ bool WireSink::row(const std::vector<ValueView> &values) {
 
 void WireSink::end(const std::vector<ColumnDescription> &columns) {
   out_.packet(msql::wire::kEndOfDataPayload);
-  std::string row;
   for (const ColumnDescription &column : columns) {
-    row.clear();
-    appendDescription(row, column);
-    out_.packet(row);
+    std::size_t mark = out_.begin();
+    appendDescription(out_.buffer(), column);
+    out_.finish(mark);  // six short values: never above the limit
   }
   out_.packet(msql::wire::kEndOfDataPayload);
 }
