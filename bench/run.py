@@ -390,8 +390,7 @@ class Runner:
         def body(prefix):
             with open(wrapper, "w") as f:
                 f.write("#!/bin/sh\nexec " + " ".join(prefix + [
-                    "--toggle-collect=msqlsrv::translateQuery*",
-                    "--toggle-collect=msqlsrv::Database::execute*",
+                    "--toggle-collect=msqlsrv::Database::run*",
                     os.path.join(self.build, "bin", "msqlsrv")]) + ' "$@"\n')
             os.chmod(wrapper, 0o755)
             try:
