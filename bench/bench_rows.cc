@@ -12,4 +12,9 @@ std::string rowName(int id) {
 
 std::string smallQuery(int id) { return kSmallQueryPrefix + std::to_string(id); }
 
+std::string limitedBulkQuery(int variant, int limit) {
+  return std::string(kBulkQuery) + " WHERE value > -" + std::to_string(variant) + " LIMIT " +
+         std::to_string(limit);
+}
+
 }  // namespace kelpo::bench

@@ -2,12 +2,14 @@
 // results on standard output.
 //
 //   odbc_bench --connect STR --exec SQL [--exec SQL ...]
-//   odbc_bench --connect STR --bulk  [--query SQL] [--runs N]
+//   odbc_bench --connect STR --bulk  [--query SQL | --limit N] [--runs N]
 //   odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]
 //              [--pair HOST:PORT] [--vary ROWS]
 //   odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]
 //
-// --bulk runs the query --runs times (median and best reported); --small runs it
+// --bulk runs the query --runs times (median and best reported); with
+// --limit, each run fetches the first N rows of the table with a query text
+// of its own (a filter every row passes, with another constant each run); --small runs it
 // --times times and reports the median and 99th percentile latency. With
 // --pair, each query is followed by one bare round trip to the replay server
 // there, so both figures see the same load on the machine. With --vary, the
@@ -48,12 +50,13 @@ struct Options {
   int times = 10000;
   int warmup = 200;
   int varyRows = 0;  // 0: the small query's text stays the same
+  int limit = 0;     // 0: the bulk query reads the whole table
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: odbc_bench --connect STR --exec SQL [--exec SQL ...]\n"
-               "       odbc_bench --connect STR --bulk  [--query SQL] [--runs N]\n"
+               "       odbc_bench --connect STR --bulk  [--query SQL | --limit N] [--runs N]\n"
                "       odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]\n"
                "                  [--pair HOST:PORT] [--vary ROWS]\n"
                "       odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]\n");
@@ -108,6 +111,8 @@ bool parseOptions(int argc, char **argv, Options &options) {
       if (!parseCount(argv[++i], options.times) || options.times == 0) return false;
     } else if (arg == "--vary") {
       if (!parseCount(argv[++i], options.varyRows) || options.varyRows == 0) return false;
+    } else if (arg == "--limit") {
+      if (!parseCount(argv[++i], options.limit) || options.limit == 0) return false;
     } else if (arg == "--warmup") {
       if (!parseCount(argv[++i], options.warmup)) return false;
     } else {
@@ -139,8 +144,10 @@ int runBulk(OdbcStatement &statement, const Options &options) {
   FetchTotals totals;
   for (int run = 0; run < options.runs; ++run) {
     totals = FetchTotals{};
+    const std::string query =
+        options.limit ? limitedBulkQuery(run + 1, options.limit) : options.query;
     const double wall0 = wallSeconds(), cpu0 = cpuSeconds();
-    if (!kelpo_bench_measured_query(&statement, options.query.c_str(), &totals)) return 1;
+    if (!kelpo_bench_measured_query(&statement, query.c_str(), &totals)) return 1;
     walls.push_back(wallSeconds() - wall0);
     cpus.push_back(cpuSeconds() - cpu0);
     std::fprintf(stderr, "odbc_bench: run %d of %d: %lld rows in %.3f s\n", run + 1, options.runs,

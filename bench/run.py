@@ -72,8 +72,14 @@ TARGET_SERVER_INSTRUCTIONS_PER_ROW = 1600
 TARGET_SMALL_VS_ROUNDTRIP = 1.25
 TARGET_PEAK_RSS_MB = 60
 
+TARGET_SMALL_RESULT_VS_BULK = 0.75
+
 # Fewer passes give no median worth the name.
 MIN_PASSES = 5
+
+# The small result: its rows, and how many times each pass fetches it.
+SMALL_RESULT_ROWS = 1000
+SMALL_RESULT_RUNS = 50
 
 # The SQL each server uses to build the same rows: the name is
 # "kelpo-bench-row-" and the id in 16 zero-padded digits, the value id/4.
@@ -330,6 +336,13 @@ class Runner:
         if bulk["rows"] != rows or bulk["id_sum"] != expected_sum:
             raise BenchError(f"{name}: fetched {bulk['rows']:.0f} rows (id sum "
                              f"{bulk['id_sum']:.0f}), expected {rows} ({expected_sum})")
+        part = None
+        if name != "kelpo-replay":  # it knows only the whole table
+            part = self.odbc_bench(["--connect", connect, "--bulk", "--limit",
+                                    str(SMALL_RESULT_ROWS), "--runs", str(SMALL_RESULT_RUNS)],
+                                   env)
+            if part["rows"] != min(SMALL_RESULT_ROWS, rows):
+                raise BenchError(f"{name}: the small result had {part['rows']:.0f} rows")
         pair = ["--pair", f"127.0.0.1:{self.replay_port}"] if self.replay_port else []
         small = self.odbc_bench(["--connect", connect, "--small", "--times",
                                  str(self.args.times), "--vary", str(rows)] + pair, env)
@@ -343,6 +356,8 @@ class Runner:
         }
         if "rt_p50_us" in small:
             result["paired_roundtrip_p50_us"] = small["rt_p50_us"]
+        if part:
+            result["small_result_rows_per_s"] = part["rows_per_s"]  # median of its runs
         return result
 
     def roundtrip_pass(self, port):
@@ -453,9 +468,11 @@ def figures(results):
     for name, r in results.items():
         f = {key: spread(per_pass(results, name, key))
              for key in ("rows_per_s", "cpu_s", "peak_rss_mb", "small_p50_us", "small_p99_us",
-                         "small_cpu_us", "paired_roundtrip_p50_us")}
+                         "small_cpu_us", "paired_roundtrip_p50_us", "small_result_rows_per_s")}
         bulk = per_pass(results, name, "rows_per_s")
         p50 = per_pass(results, name, "small_p50_us")
+        part = per_pass(results, name, "small_result_rows_per_s")
+        f["small_result_vs_bulk"] = spread(ratio_series(part, bulk)) if part else None
         f["bulk_vs_peer"] = spread(ratio_series(bulk, fastest_bulk)) if fastest_bulk else None
         f["small_vs_peer"] = spread(ratio_series(p50, fastest_small)) if fastest_small else None
         paired = per_pass(results, name, "paired_roundtrip_p50_us")
@@ -513,22 +530,27 @@ def render_table(results, rows, times, passes, load):
              "taken pass by pass against the peer, or the round trip, measured in that pass.",
              "",
              "| scenario | M rows/s | x fastest peer | client CPU s | peak RSS MB | "
+             f"{SMALL_RESULT_ROWS:,}-row result M rows/s | x the bulk rate | "
              "small p50 us | small p99 us | small client CPU us | p50 x fastest peer | "
              "round trip p50 us (same time) | p50 x round trip | client instr/row | "
              "server instr/row |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for name in ("kelpo-msqlsrv", "kelpo-replay", *PEERS, "roundtrip"):
         if name not in table:
             continue
         f, r = table[name], results[name]
         label = LABELS[name] + (f" ({r['measured']})" if r.get("measured") else "")
         mrows = f["rows_per_s"] and tuple(v / 1e6 for v in f["rows_per_s"])
+        mpart = f["small_result_rows_per_s"] and tuple(
+            v / 1e6 for v in f["small_result_rows_per_s"])
         lines.append("| " + " | ".join([
             label,
             fmt_spread(mrows, "{:.2f}"),
             fmt_spread(f["bulk_vs_peer"], "{:.2f}"),
             fmt_spread(f["cpu_s"], "{:.2f}"),
             fmt_spread(f["peak_rss_mb"], "{:.1f}"),
+            fmt_spread(mpart, "{:.2f}"),
+            fmt_spread(f["small_result_vs_bulk"], "{:.2f}"),
             fmt_spread(f["small_p50_us"], "{:.1f}"),
             fmt_spread(f["small_p99_us"], "{:.1f}"),
             fmt_spread(f["small_cpu_us"], "{:.1f}"),
@@ -541,7 +563,10 @@ def render_table(results, rows, times, passes, load):
 
     lines += ["",
               "Bulk: one query per pass in a fresh client process; client CPU and peak RSS "
-              "(its high-water mark) are that process's. Small query: SQLExecDirect, describe, "
+              "(its high-water mark) are that process's. Small result: the first "
+              f"{SMALL_RESULT_ROWS:,} rows, {SMALL_RESULT_RUNS} times a pass, each time behind "
+              "a filter with another constant (the median of the runs; the replay server "
+              "does not answer it). Small query: SQLExecDirect, describe, "
               "bind, fetch, close, for a different id every time, so that no statement, "
               "translation or reply cache keyed by the text makes it cheaper than a first "
               "run; its p50 is set against a bare round trip of the same bytes taken right "
@@ -601,6 +626,10 @@ def targets(results, table):
         yield (f"small query p50 <= {TARGET_SMALL_VS_ROUNDTRIP:g}x the bare round trip "
                f"({name})", small, "{:.2f}x",
                verdict(small, lambda v: v <= TARGET_SMALL_VS_ROUNDTRIP))
+    part = med(kelpo.get("small_result_vs_bulk"))
+    yield (f"a {SMALL_RESULT_ROWS:,}-row result at >= {TARGET_SMALL_RESULT_VS_BULK:.0%} of the "
+           "1M-row rate in rows/s (msqlsrv)", part, "{:.0%}",
+           verdict(part, lambda v: v >= TARGET_SMALL_RESULT_VS_BULK))
     rss = med(kelpo.get("peak_rss_mb") or replay.get("peak_rss_mb"))
     yield (f"peak RSS with the cached 1M-row result <= {TARGET_PEAK_RSS_MB} MB", rss,
            "{:.1f} MB", verdict(rss, lambda v: v <= TARGET_PEAK_RSS_MB))
