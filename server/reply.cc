@@ -65,6 +65,20 @@ constexpr std::size_t kShortRow = 2048;
 // The most digits a value length takes.
 constexpr std::size_t kLengthDigits = 20;
 
+// Most values are shorter than 100 bytes: their length takes no division loop.
+char *writeLength(char *out, std::size_t size) {
+  if (size < 10) {
+    *out = static_cast<char>('0' + size);
+    return out + 1;
+  }
+  if (size < 100) {
+    out[0] = static_cast<char>('0' + size / 10);
+    out[1] = static_cast<char>('0' + size % 10);
+    return out + 2;
+  }
+  return std::to_chars(out, out + kLengthDigits, size).ptr;
+}
+
 void appendRowAfter(std::string &row, std::size_t headerRoom,
                     const std::vector<ValueView> &values) {
   char block[kShortRow];
@@ -80,7 +94,7 @@ void appendRowAfter(std::string &row, std::size_t headerRoom,
     }
     if (room < kLengthDigits + 1 || room - kLengthDigits - 1 < value.size)
       return appendWideRow(row, headerRoom, values);
-    out = std::to_chars(out, out + kLengthDigits, value.size).ptr;
+    out = writeLength(out, value.size);
     *out++ = ':';
     if (value.size != 0) std::memcpy(out, value.data, value.size);
     out += value.size;
