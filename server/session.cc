@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 
 #include "column_checks.h"
 #include "column_type.h"
