@@ -3,9 +3,41 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace msqlsrv {
+
+namespace {
+
+// The decimal text of `value`, written backwards so that ends at `end`;
+// returns where it starts. Two digits a step: it runs for every integer of
+// every row.
+char *integerText(sqlite3_int64 value, char *end) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // The magnitude as unsigned: the lowest value has no positive twin.
+  auto magnitude =
+      value < 0 ? 0 - static_cast<sqlite3_uint64>(value) : static_cast<sqlite3_uint64>(value);
+  char *at = end;
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--at = kPairs[pair + 1];
+    *--at = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(magnitude) * 2;
+    *--at = kPairs[pair + 1];
+    *--at = kPairs[pair];
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--at = '-';
+  return at;
+}
+
+}  // namespace
 
 void RowReader::start(int columns) {
   const auto count = static_cast<std::size_t>(columns);
@@ -28,8 +60,8 @@ const std::vector<ValueView> &RowReader::read(sqlite3_stmt *stmt) {
       case SQLITE_INTEGER: {
         shape.sawInteger = true;
         // The same digits SQLite would write, without its formatter.
-        char *text = numberTexts_[c].data();
-        char *end = std::to_chars(text, text + kRealTextSize, sqlite3_value_int64(v)).ptr;
+        char *end = numberTexts_[c].data() + kRealTextSize;
+        const char *text = integerText(sqlite3_value_int64(v), end);
         value = ValueView{text, static_cast<std::size_t>(end - text), false};
         break;
       }
