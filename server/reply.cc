@@ -79,6 +79,26 @@ char *writeLength(char *out, std::size_t size) {
   return std::to_chars(out, out + kLengthDigits, size).ptr;
 }
 
+// Copies n bytes. Values are mostly short, and fixed-size copies of their
+// first and last bytes (overlapping in the middle) are a few moves where a
+// call to memcpy costs more than the copy.
+inline void copyBytes(char *to, const char *from, std::size_t n) {
+  if (n >= 16 && n <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8 && n < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 32) {
+    std::memcpy(to, from, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 void appendRowAfter(std::string &row, std::size_t headerRoom,
                     const std::vector<ValueView> &values) {
   char block[kShortRow];
@@ -96,7 +116,7 @@ void appendRowAfter(std::string &row, std::size_t headerRoom,
       return appendWideRow(row, headerRoom, values);
     out = writeLength(out, value.size);
     *out++ = ':';
-    if (value.size != 0) std::memcpy(out, value.data, value.size);
+    copyBytes(out, value.data, value.size);
     out += value.size;
   }
   row.append(block, static_cast<std::size_t>(out - block));

@@ -32,7 +32,12 @@ TEST(Reply, RowEncodedInOneGoMatchesValueByValue) {
       {{wide.data(), 2043, false}},
       std::vector<ValueView>(700, ValueView{nullptr, 0, true}),
   };
-  for (const std::vector<ValueView> &values : rows) {
+  // Every length up to 40, where short values are copied in pieces.
+  const std::string digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDE";
+  std::vector<std::vector<ValueView>> allRows = rows;
+  for (std::size_t n = 0; n <= 40; ++n)
+    allRows.push_back({{digits.data(), n, false}, {"x", 1, false}});
+  for (const std::vector<ValueView> &values : allRows) {
     std::string byValue = "prefix", inOneGo = "prefix";
     for (const ValueView &value : values) {
       if (value.null)
