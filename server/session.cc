@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-
 #include "column_checks.h"
 #include "column_type.h"
 #include "db_names.h"
