@@ -10,4 +10,11 @@ std::string rowName(int id) {
   return text;
 }
 
+std::string smallQuery(int id) { return kSmallQueryPrefix + std::to_string(id); }
+
+std::string limitedBulkQuery(int variant, int limit) {
+  return std::string(kBulkQuery) + " WHERE value > -" + std::to_string(variant) + " LIMIT " +
+         std::to_string(limit);
+}
+
 }  // namespace kelpo::bench

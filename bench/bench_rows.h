@@ -12,6 +12,13 @@ constexpr int kNameLength = 32;
 
 constexpr const char *kBulkQuery = "SELECT id, name, value FROM t";
 constexpr const char *kSmallQuery = "SELECT id FROM t WHERE id = 1";
+// The small query asks for one id; a run asks for a different id each time,
+// so no server can answer it from a cache keyed by the query text.
+constexpr const char *kSmallQueryPrefix = "SELECT id FROM t WHERE id = ";
+std::string smallQuery(int id);
+// The first `limit` rows of the bulk query, behind a filter every row
+// passes whose constant (`variant`) makes each text new.
+std::string limitedBulkQuery(int variant, int limit);
 
 // "kelpo-bench-row-" and the id in 16 zero-padded digits: always 32 characters,
 // so no server pads or trims it differently.

@@ -2,15 +2,20 @@
 // results on standard output.
 //
 //   odbc_bench --connect STR --exec SQL [--exec SQL ...]
-//   odbc_bench --connect STR --bulk  [--query SQL] [--runs N]
+//   odbc_bench --connect STR --bulk  [--query SQL | --limit N] [--runs N]
 //   odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]
-//              [--pair HOST:PORT]
+//              [--pair HOST:PORT] [--vary ROWS]
 //   odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]
 //
-// --bulk runs the query --runs times (median and best reported); --small runs it
+// --bulk runs the query --runs times (median and best reported); with
+// --limit, each run fetches the first N rows of the table with a query text
+// of its own (a filter every row passes, with another constant each run); --small runs it
 // --times times and reports the median and 99th percentile latency. With
 // --pair, each query is followed by one bare round trip to the replay server
-// there, so both figures see the same load on the machine.
+// there, so both figures see the same load on the machine. With --vary, the
+// small query asks for a different id of 1..ROWS each time (and checks it gets
+// that id back): no statement, translation or reply cache keyed by the query
+// text can make a repetition cheaper than a first run.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,14 +49,16 @@ struct Options {
   int runs = 3;
   int times = 10000;
   int warmup = 200;
+  int varyRows = 0;  // 0: the small query's text stays the same
+  int limit = 0;     // 0: the bulk query reads the whole table
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: odbc_bench --connect STR --exec SQL [--exec SQL ...]\n"
-               "       odbc_bench --connect STR --bulk  [--query SQL] [--runs N]\n"
+               "       odbc_bench --connect STR --bulk  [--query SQL | --limit N] [--runs N]\n"
                "       odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]\n"
-               "                  [--pair HOST:PORT]\n"
+               "                  [--pair HOST:PORT] [--vary ROWS]\n"
                "       odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]\n");
   return 2;
 }
@@ -102,6 +109,10 @@ bool parseOptions(int argc, char **argv, Options &options) {
       if (!parseCount(argv[++i], options.runs) || options.runs == 0) return false;
     } else if (arg == "--times") {
       if (!parseCount(argv[++i], options.times) || options.times == 0) return false;
+    } else if (arg == "--vary") {
+      if (!parseCount(argv[++i], options.varyRows) || options.varyRows == 0) return false;
+    } else if (arg == "--limit") {
+      if (!parseCount(argv[++i], options.limit) || options.limit == 0) return false;
     } else if (arg == "--warmup") {
       if (!parseCount(argv[++i], options.warmup)) return false;
     } else {
@@ -133,8 +144,10 @@ int runBulk(OdbcStatement &statement, const Options &options) {
   FetchTotals totals;
   for (int run = 0; run < options.runs; ++run) {
     totals = FetchTotals{};
+    const std::string query =
+        options.limit ? limitedBulkQuery(run + 1, options.limit) : options.query;
     const double wall0 = wallSeconds(), cpu0 = cpuSeconds();
-    if (!kelpo_bench_measured_query(&statement, options.query.c_str(), &totals)) return 1;
+    if (!kelpo_bench_measured_query(&statement, query.c_str(), &totals)) return 1;
     walls.push_back(wallSeconds() - wall0);
     cpus.push_back(cpuSeconds() - cpu0);
     std::fprintf(stderr, "odbc_bench: run %d of %d: %lld rows in %.3f s\n", run + 1, options.runs,
@@ -163,12 +176,18 @@ int runSmall(OdbcStatement &statement, const Options &options) {
   micros.reserve(static_cast<std::size_t>(options.times));
   pairMicros.reserve(paired ? static_cast<std::size_t>(options.times) : 0);
   double cpu = 0;
+  // Ids spread over the table in a fixed order; the step is a prime, so no id
+  // comes again within `varyRows` queries unless the prime divides it.
+  constexpr long long step = 7919;
+  std::string query = options.query;
   for (int i = 0; i < options.warmup + options.times; ++i) {
     const bool measured = i >= options.warmup;
+    const int id = options.varyRows ? static_cast<int>((i * step) % options.varyRows) + 1 : 0;
+    if (options.varyRows) query = smallQuery(id);
     FetchTotals totals;
     const double cpu0 = cpuSeconds();
     const double start = wallSeconds();
-    if (!statement.queryAndFetch(options.query.c_str(), totals)) return 1;
+    if (!statement.queryAndFetch(query.c_str(), totals)) return 1;
     const double elapsed = wallSeconds() - start;
     if (measured) {
       micros.push_back(elapsed * 1e6);
@@ -176,6 +195,11 @@ int runSmall(OdbcStatement &statement, const Options &options) {
     }
     if (totals.rows != 1) {
       std::fprintf(stderr, "odbc_bench: the small query gave %lld rows, not 1\n", totals.rows);
+      return 1;
+    }
+    if (options.varyRows && totals.firstColumnSum != id) {
+      std::fprintf(stderr, "odbc_bench: the small query for id %d gave id %lld\n", id,
+                   totals.firstColumnSum);
       return 1;
     }
     if (paired) {

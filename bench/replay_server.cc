@@ -84,6 +84,19 @@ bool readPacket(int fd, std::string &payload) {
   return readExact(fd, payload.data(), payload.size());
 }
 
+// The id of a small query for one of ids 1..rows, or 0.
+int smallQueryId(std::string_view query, int rows) {
+  std::string_view prefix = kSmallQueryPrefix;
+  if (query.substr(0, prefix.size()) != prefix) return 0;
+  query.remove_prefix(prefix.size());
+  long id = 0;
+  for (char c : query) {
+    if (c < '0' || c > '9' || id > rows) return 0;
+    id = id * 10 + (c - '0');
+  }
+  return id >= 1 && id <= rows ? static_cast<int>(id) : 0;
+}
+
 // Queries are matched on their text; a driver may add blanks or a semicolon.
 std::string_view trimQuery(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == ';' || text.back() == '\n'))
@@ -92,7 +105,7 @@ std::string_view trimQuery(std::string_view text) {
   return text;
 }
 
-void serve(int fd, const Replies &replies) {
+void serve(int fd, const Replies &replies, int rows) {
   Socket client(fd);
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -106,7 +119,7 @@ void serve(int fd, const Replies &replies) {
       continue;
     }
     std::string_view reply;
-    std::string error;
+    std::string rendered;
     switch (request->code) {
       case wire::REQ_QUIT: return;
       case wire::REQ_USE_DB:  // any name will do
@@ -118,13 +131,18 @@ void serve(int fd, const Replies &replies) {
           reply = replies.bulk;
         } else if (query == kSmallQuery) {
           reply = replies.small;
+        } else if (int id = smallQueryId(query, rows); id != 0) {
+          rendered = renderSmallReply(id);  // a few bytes, made as asked
+          reply = rendered;
         } else {
-          error = renderError("The replay server knows only the benchmark's queries");
-          reply = error;
+          rendered = renderError("The replay server knows only the benchmark's queries");
+          reply = rendered;
         }
         break;
       }
-      default: error = renderError("The replay server does not take this request"); reply = error;
+      default:
+        rendered = renderError("The replay server does not take this request");
+        reply = rendered;
     }
     if (!sendAll(fd, reply)) return;
   }
@@ -182,7 +200,7 @@ int run(int argc, char **argv) {
       std::perror("replay: accept");
       return 1;
     }
-    std::thread(serve, fd, std::cref(replies)).detach();
+    std::thread(serve, fd, std::cref(replies), rows).detach();
   }
 }
 

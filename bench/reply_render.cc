@@ -105,9 +105,10 @@ std::string renderBulkReply(int rows) {
   return out;
 }
 
-std::string renderSmallReply() {
+std::string renderSmallReply(int id) {
   std::string out;
-  appendResult(out, {kIdColumn}, 1, [](int, std::string &payload) { appendValue(payload, "1"); });
+  appendResult(out, {kIdColumn}, 1,
+               [id](int, std::string &payload) { appendValue(payload, std::to_string(id)); });
   return out;
 }
 

@@ -47,9 +47,10 @@ using RowWriter = std::function<void(int index, std::string &payload)>;
 void appendResult(std::string &out, const std::vector<ReplayColumn> &columns, int rowCount,
                   const RowWriter &writeRow);
 
-// The whole reply to the bulk query over ids 1..rows, and to the small query.
+// The whole reply to the bulk query over ids 1..rows, and to the small query
+// for one id.
 std::string renderBulkReply(int rows);
-std::string renderSmallReply();
+std::string renderSmallReply(int id = 1);
 
 // Greeting, the reply to a login or a database selection, and an error.
 std::string renderGreeting();

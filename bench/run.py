@@ -16,18 +16,29 @@ Scenarios:
                   Connector/ODBC and the SQLite ODBC driver on their servers
 
 Servers run on loopback out of a temporary directory, as the current user
-or, for root, as an unprivileged user; they are stopped at the end. Results
-are kept in <build>/bench-results.json, so a run without --peers still
-compares against the peers measured last. --callgrind counts the client's
-instructions in one bulk query (execute and fetch) and keeps each profile in
-<build>/bench-callgrind/<scenario>.out.
+or, for root, as an unprivileged user; all of them are up for the whole run
+and stopped at the end. The run is --passes interleaved passes: each pass
+takes every scenario in turn (starting with another one each time), runs the
+bulk query once in a fresh client process and the small query --times times.
+Every figure and every ratio (taken pass by pass against what was measured
+in the same pass) is printed as the median and the min-max of the passes.
+The load average is read at the start and at the end and printed with the
+table; a warning says when it is above the core count.
 
-The bulk figures are those of the best of --runs runs, the latencies the
-median and 99th percentile of --times queries; the load average at the start
-is printed with the table, since other work on the machine shows in them.
+No cache makes a repetition cheaper: every small query asks for an id of its
+own (odbc_bench --vary), so msqlsrv's statement and translation caches, and
+any peer's query cache, see a new text each time. The bulk query's text
+repeats; what a kept statement saves there is one prepare (microseconds)
+against a query of a second, and no server keeps the rows themselves.
+
+Results are kept in <build>/bench-results.json, so a run without --peers
+still compares against the peers measured last (their date is shown).
+--callgrind counts the instructions of one bulk query: the client's (execute
+and fetch) and msqlsrv's (a server of its own under callgrind); the profiles
+are kept in <build>/bench-callgrind/<name>.out.
 
 Usage: run.py --build DIR [--peers] [--callgrind] [--only NAME,...]
-              [--rows N] [--times N] [--runs N] [--keep]
+              [--rows N] [--times N] [--passes N] [--keep]
 """
 
 import argparse
@@ -56,9 +67,19 @@ PEERS = ("postgresql", "mariadb", "sqlite")
 
 # Targets the driver is held to; each is shown as met or missed.
 TARGET_BULK_VS_MARIADB = 2.0
-TARGET_INSTRUCTIONS_PER_ROW = 1600
-TARGET_SMALL_VS_ROUNDTRIP = 1.2
+TARGET_INSTRUCTIONS_PER_ROW = 1200
+TARGET_SERVER_INSTRUCTIONS_PER_ROW = 1600
+TARGET_SMALL_VS_ROUNDTRIP = 1.25
 TARGET_PEAK_RSS_MB = 60
+
+TARGET_SMALL_RESULT_VS_BULK = 0.75
+
+# Fewer passes give no median worth the name.
+MIN_PASSES = 5
+
+# The small result: its rows, and how many times each pass fetches it.
+SMALL_RESULT_ROWS = 1000
+SMALL_RESULT_RUNS = 50
 
 # The SQL each server uses to build the same rows: the name is
 # "kelpo-bench-row-" and the id in 16 zero-padded digits, the value id/4.
@@ -189,7 +210,7 @@ def msqlsrv(build, tmp, rows):
     except msqlsrv_process.Failure as error:
         raise BenchError(str(error)) from None
     with server:
-        yield server.port
+        yield (*kelpo_scenario(build, tmp, server.port), data)
 
 
 def kelpo_scenario(build, tmp, port):
@@ -224,7 +245,7 @@ def postgresql(tmp, user, rows):
                     "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, name CHAR(32), value REAL)",
                     "-c", ROW_SQL["postgresql"].format(rows=rows), "-c", "VACUUM ANALYZE t"])
         yield (f"DRIVER={ODBC_DIR}/psqlodbca.so;Servername=127.0.0.1;Port={port};"
-               "Database=bench;UID=bench;PWD=;SSLmode=disable", {})
+               "Database=bench;UID=bench;PWD=;SSLmode=disable", {}, None)
     finally:
         log("stopping PostgreSQL")
         subprocess.run(user.wrap([os.path.join(bindir, "pg_ctl"), "-D", data, "-m", "fast",
@@ -259,7 +280,7 @@ def mariadb(tmp, user, rows):
                       "ENGINE=InnoDB; " + ROW_SQL["mariadb"].format(rows=rows) + "; "
                       "ANALYZE TABLE t"])
         yield (f"DRIVER={ODBC_DIR}/libmaodbc.so;SERVER=127.0.0.1;PORT={port};DATABASE=bench;"
-               "UID=bench;PWD=", {})
+               "UID=bench;PWD=", {}, None)
         log("stopping MariaDB")
         subprocess.run(["mariadb-admin", "--no-defaults", f"--socket={sock}", "-u", "root",
                         "shutdown"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -276,7 +297,7 @@ def sqlite(tmp, rows):
         db.execute("CREATE TABLE t (id INT NOT NULL PRIMARY KEY, name CHAR(32), value REAL)")
         db.execute(ROW_SQL["sqlite"].format(rows=rows))
     db.close()
-    yield f"DRIVER={ODBC_DIR}/libsqlite3odbc.so;Database={path}", {}
+    yield f"DRIVER={ODBC_DIR}/libsqlite3odbc.so;Database={path}", {}, None
 
 
 # ---------------------------------------------------------------- measuring
@@ -306,19 +327,25 @@ class Runner:
                 fields[key] = float(value) if re.fullmatch(r"-?[\d.]+", value) else value
         return fields
 
-    def measure(self, name, connect, env):
+    def measure_pass(self, name, connect, env):
+        """One bulk query in a fresh client process, then the small query
+        --times times, each for an id of its own (--vary)."""
         rows = self.args.rows
-        log(f"{name}: bulk query, {self.args.runs} runs of {rows} rows")
-        bulk = self.odbc_bench(["--connect", connect, "--bulk", "--runs", str(self.args.runs)],
-                               env)
+        bulk = self.odbc_bench(["--connect", connect, "--bulk", "--runs", "1"], env)
         expected_sum = rows * (rows + 1) // 2
         if bulk["rows"] != rows or bulk["id_sum"] != expected_sum:
             raise BenchError(f"{name}: fetched {bulk['rows']:.0f} rows (id sum "
                              f"{bulk['id_sum']:.0f}), expected {rows} ({expected_sum})")
-        log(f"{name}: small query, {self.args.times} times")
+        part = None
+        if name != "kelpo-replay":  # it knows only the whole table
+            part = self.odbc_bench(["--connect", connect, "--bulk", "--limit",
+                                    str(SMALL_RESULT_ROWS), "--runs", str(SMALL_RESULT_RUNS)],
+                                   env)
+            if part["rows"] != min(SMALL_RESULT_ROWS, rows):
+                raise BenchError(f"{name}: the small result had {part['rows']:.0f} rows")
         pair = ["--pair", f"127.0.0.1:{self.replay_port}"] if self.replay_port else []
         small = self.odbc_bench(["--connect", connect, "--small", "--times",
-                                 str(self.args.times)] + pair, env)
+                                 str(self.args.times), "--vary", str(rows)] + pair, env)
         result = {
             "rows_per_s": bulk["best_rows_per_s"],
             "cpu_s": bulk["best_cpu_s"],
@@ -329,21 +356,25 @@ class Runner:
         }
         if "rt_p50_us" in small:
             result["paired_roundtrip_p50_us"] = small["rt_p50_us"]
-        if self.args.callgrind:
-            result["instr_per_row"] = self.instructions_per_row(name, connect, env)
+        if part:
+            result["small_result_rows_per_s"] = part["rows_per_s"]  # median of its runs
         return result
 
-    def instructions_per_row(self, name, connect, env):
-        """Client instructions of one bulk query (execute and fetch) under
-        callgrind; the count does not depend on timing, so it repeats."""
-        log(f"{name}: bulk query under callgrind (slow)")
+    def roundtrip_pass(self, port):
+        fields = self.odbc_bench(["--roundtrip", f"127.0.0.1:{port}", "--times",
+                                  str(self.args.times)], {})
+        return {"small_p50_us": fields["p50_us"], "small_p99_us": fields["p99_us"]}
+
+    def callgrind_count(self, name, command_prefix, body):
+        """Runs body() with callgrind in front of a process; the count does
+        not depend on timing, so one run is enough."""
         out_dir = os.path.join(self.build, "bench-callgrind")
         os.makedirs(out_dir, exist_ok=True)
         out = os.path.join(out_dir, f"{name}.out")
-        self.odbc_bench(["--connect", connect, "--bulk", "--runs", "1"], env,
-                        prefix=["valgrind", "--tool=callgrind", "--quiet",
-                                f"--callgrind-out-file={out}",
-                                "--toggle-collect=kelpo_bench_measured_query"])
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(out)
+        body(["valgrind", "--tool=callgrind", "--quiet", f"--callgrind-out-file={out}"]
+             + command_prefix)
         log(f"{name}: profile in {out} (callgrind_annotate --inclusive=yes {out})")
         with open(out) as f:
             text = f.read()
@@ -352,11 +383,105 @@ class Runner:
             raise BenchError(f"{name}: no instruction count in the callgrind output")
         return int(match.group(1)) / self.args.rows
 
-    def roundtrip(self, port):
-        log(f"bare loopback round trip, {self.args.times} times")
-        fields = self.odbc_bench(["--roundtrip", f"127.0.0.1:{port}", "--times",
-                                  str(self.args.times)], {})
-        return {"small_p50_us": fields["p50_us"], "small_p99_us": fields["p99_us"]}
+    def client_instructions_per_row(self, name, connect, env):
+        """Client instructions of one bulk query (execute and fetch)."""
+        log(f"{name}: bulk query under callgrind (slow)")
+        return self.callgrind_count(
+            name, ["--toggle-collect=kelpo_bench_measured_query"],
+            lambda prefix: self.odbc_bench(["--connect", connect, "--bulk", "--runs", "1"],
+                                           env, prefix=prefix))
+
+    def server_instructions_per_row(self, tmp, data):
+        """msqlsrv's instructions for one bulk query (translation, statement,
+        stepping, encoding, sending), in a server of its own under callgrind
+        serving a copy of the same database."""
+        log("msqlsrv: bulk query against msqlsrv under callgrind (slow)")
+        copy = os.path.join(tmp, "msqlsrv-callgrind")
+        os.makedirs(copy)
+        shutil.copy(msqlsrv_process.database_path(data, "bench"),
+                    msqlsrv_process.database_path(copy, "bench"))
+        wrapper = os.path.join(tmp, "msqlsrv-under-callgrind")
+
+        def body(prefix):
+            with open(wrapper, "w") as f:
+                f.write("#!/bin/sh\nexec " + " ".join(prefix + [
+                    "--toggle-collect=msqlsrv::Database::run*",
+                    os.path.join(self.build, "bin", "msqlsrv")]) + ' "$@"\n')
+            os.chmod(wrapper, 0o755)
+            try:
+                server = msqlsrv_process.MsqlsrvProcess(wrapper, copy,
+                                                        os.path.join(tmp, "msqlsrv-cg.log"))
+            except msqlsrv_process.Failure as error:
+                raise BenchError(str(error)) from None
+            with server:
+                self.odbc_bench(["--connect", kelpo_scenario(self.build, tmp, server.port)[0],
+                                 "--bulk", "--runs", "1"],
+                                kelpo_scenario(self.build, tmp, server.port)[1])
+        return self.callgrind_count("msqlsrv-server", [], body)
+
+
+# ---------------------------------------------------------------- figures
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def spread(values):
+    """(median, min, max) of the passes' values, or None when there are none."""
+    values = [v for v in values if v is not None]
+    return (median(values), min(values), max(values)) if values else None
+
+
+def per_pass(results, name, key):
+    return [p.get(key) for p in results.get(name, {}).get("passes", [])]
+
+
+def ratio_series(a, b):
+    """Pass by pass when both were measured in the same passes, else the
+    ratio of the medians (a figure kept from an earlier run)."""
+    if len(a) == len(b) and all(x is not None for x in a + b):
+        return [x / y for x, y in zip(a, b) if y]
+    ma, mb = spread(a), spread(b)
+    return [ma[0] / mb[0]] if ma and mb and mb[0] else []
+
+
+def best_peer_series(results, key, pick):
+    """For each pass, the fastest peer's value of `key`."""
+    series = [per_pass(results, name, key) for name in PEERS if name in results]
+    series = [s for s in series if s and all(v is not None for v in s)]
+    if not series:
+        return []
+    if len({len(s) for s in series}) != 1:
+        return [pick(spread(s)[0] for s in series)]
+    return [pick(values) for values in zip(*series)]
+
+
+def figures(results):
+    """Every figure of every scenario as (median, min, max), the ratios
+    taken pass by pass."""
+    fastest_bulk = best_peer_series(results, "rows_per_s", max)
+    fastest_small = best_peer_series(results, "small_p50_us", min)
+    roundtrip = per_pass(results, "roundtrip", "small_p50_us")
+    table = {}
+    for name, r in results.items():
+        f = {key: spread(per_pass(results, name, key))
+             for key in ("rows_per_s", "cpu_s", "peak_rss_mb", "small_p50_us", "small_p99_us",
+                         "small_cpu_us", "paired_roundtrip_p50_us", "small_result_rows_per_s")}
+        bulk = per_pass(results, name, "rows_per_s")
+        p50 = per_pass(results, name, "small_p50_us")
+        part = per_pass(results, name, "small_result_rows_per_s")
+        f["small_result_vs_bulk"] = spread(ratio_series(part, bulk)) if part else None
+        f["bulk_vs_peer"] = spread(ratio_series(bulk, fastest_bulk)) if fastest_bulk else None
+        f["small_vs_peer"] = spread(ratio_series(p50, fastest_small)) if fastest_small else None
+        paired = per_pass(results, name, "paired_roundtrip_p50_us")
+        base = paired if paired and all(v is not None for v in paired) else roundtrip
+        f["small_vs_roundtrip"] = spread(ratio_series(p50, base)) if base else None
+        for key in ("instr_per_row", "server_instr_per_row"):
+            f[key] = (r[key],) * 3 if r.get(key) is not None else None
+        table[name] = f
+    return table
 
 
 # ---------------------------------------------------------------- the table
@@ -375,58 +500,81 @@ def fmt(value, pattern):
     return "-" if value is None else pattern.format(value)
 
 
-def render_table(results, rows, times, load):
+def fmt_spread(s, pattern):
+    """"median (min-max)"; a single figure (callgrind) alone."""
+    if s is None:
+        return "-"
+    if s[1] == s[2]:
+        return pattern.format(s[0])
+    return f"{pattern.format(s[0])} ({pattern.format(s[1])}-{pattern.format(s[2])})"
+
+
+def load_text(load):
+    cpus = os.cpu_count() or 1
+    text = (f"{cpus} CPUs, load average (1 min) {load['start'][0]:.1f} at the start and "
+            f"{load['end'][0]:.1f} at the end")
+    if max(load["start"][0], load["end"][0]) > cpus:
+        text += (" - ABOVE THE CORE COUNT: other work competed for the CPUs, the timings "
+                 "are unreliable; trust the callgrind counts")
+    return text
+
+
+def render_table(results, rows, times, passes, load):
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    peers = {name: results[name] for name in PEERS if name in results}
-    fastest_bulk = max((r["rows_per_s"] for r in peers.values()), default=None)
-    fastest_small = min((r["small_p50_us"] for r in peers.values()), default=None)
-    roundtrip = results.get("roundtrip", {}).get("small_p50_us")
-
-    def vs_roundtrip(r):
-        """A small query's p50 over the round trip taken beside it (else the
-        round trip scenario's)."""
-        base = r.get("paired_roundtrip_p50_us", roundtrip)
-        p50 = r.get("small_p50_us")
-        return p50 / base if p50 and base else None
-
-    lines = [f"Kelpo benchmark, {now}: {rows:,} rows of (INT NOT NULL, CHAR(32), REAL) "
-             f"fetched bound (best of the runs); small query {times:,} times; "
-             f"{os.cpu_count()} CPUs, load average {load:.1f}.",
+    table = figures(results)
+    lines = [f"Kelpo benchmark, {now}: {passes} interleaved passes; each pass fetches "
+             f"{rows:,} rows of (INT NOT NULL, CHAR(32), REAL) bound, once per scenario, and "
+             f"runs the small query {times:,} times, each for another id; {load_text(load)}.",
              "",
-             "| scenario | rows/s | x fastest peer | client CPU s | peak RSS MB | "
-             "small p50 us | small p99 us | small client CPU us | p50 x fastest peer | round trip p50 us (same time) | "
-             "p50 x round trip | instr/row |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+             "Every timed figure and ratio is the median of the passes (min-max). Ratios are "
+             "taken pass by pass against the peer, or the round trip, measured in that pass.",
+             "",
+             "| scenario | M rows/s | x fastest peer | client CPU s | peak RSS MB | "
+             f"{SMALL_RESULT_ROWS:,}-row result M rows/s | x the bulk rate | "
+             "small p50 us | small p99 us | small client CPU us | p50 x fastest peer | "
+             "round trip p50 us (same time) | p50 x round trip | client instr/row | "
+             "server instr/row |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for name in ("kelpo-msqlsrv", "kelpo-replay", *PEERS, "roundtrip"):
-        r = results.get(name)
-        if r is None:
+        if name not in table:
             continue
-        bulk = r.get("rows_per_s")
-        p50 = r.get("small_p50_us")
+        f, r = table[name], results[name]
         label = LABELS[name] + (f" ({r['measured']})" if r.get("measured") else "")
+        mrows = f["rows_per_s"] and tuple(v / 1e6 for v in f["rows_per_s"])
+        mpart = f["small_result_rows_per_s"] and tuple(
+            v / 1e6 for v in f["small_result_rows_per_s"])
         lines.append("| " + " | ".join([
             label,
-            fmt(bulk, "{:,.0f}"),
-            fmt(bulk / fastest_bulk if bulk and fastest_bulk else None, "{:.2f}"),
-            fmt(r.get("cpu_s"), "{:.2f}"),
-            fmt(r.get("peak_rss_mb"), "{:.1f}"),
-            fmt(p50, "{:.1f}"),
-            fmt(r.get("small_p99_us"), "{:.1f}"),
-            fmt(r.get("small_cpu_us"), "{:.1f}"),
-            fmt(p50 / fastest_small if p50 and fastest_small else None, "{:.2f}"),
-            fmt(r.get("paired_roundtrip_p50_us"), "{:.1f}"),
-            fmt(vs_roundtrip(r), "{:.2f}"),
-            fmt(r.get("instr_per_row"), "{:,.0f}"),
+            fmt_spread(mrows, "{:.2f}"),
+            fmt_spread(f["bulk_vs_peer"], "{:.2f}"),
+            fmt_spread(f["cpu_s"], "{:.2f}"),
+            fmt_spread(f["peak_rss_mb"], "{:.1f}"),
+            fmt_spread(mpart, "{:.2f}"),
+            fmt_spread(f["small_result_vs_bulk"], "{:.2f}"),
+            fmt_spread(f["small_p50_us"], "{:.1f}"),
+            fmt_spread(f["small_p99_us"], "{:.1f}"),
+            fmt_spread(f["small_cpu_us"], "{:.1f}"),
+            fmt_spread(f["small_vs_peer"], "{:.2f}"),
+            fmt_spread(f["paired_roundtrip_p50_us"], "{:.1f}"),
+            fmt_spread(f["small_vs_roundtrip"], "{:.2f}"),
+            fmt_spread(f["instr_per_row"], "{:,.0f}"),
+            fmt_spread(f["server_instr_per_row"], "{:,.0f}"),
         ]) + " |")
 
     lines += ["",
-              "rows/s and client CPU: the best of the bulk runs; peak RSS: the client "
-              "process's high-water mark. Small query: SQLExecDirect, describe, bind, fetch, "
-              "close; its p50 is set against a bare round trip of the same bytes taken "
-              "right after each query. The SQLite ODBC driver runs its database inside the "
-              "client process, with no network.",
-              "", "Versions: " + package_versions(), "", "Targets:"]
-    lines += [target_line(*t) for t in targets(results, vs_roundtrip)]
+              "Bulk: one query per pass in a fresh client process; client CPU and peak RSS "
+              "(its high-water mark) are that process's. Small result: the first "
+              f"{SMALL_RESULT_ROWS:,} rows, {SMALL_RESULT_RUNS} times a pass, each time behind "
+              "a filter with another constant (the median of the runs; the replay server "
+              "does not answer it). Small query: SQLExecDirect, describe, "
+              "bind, fetch, close, for a different id every time, so that no statement, "
+              "translation or reply cache keyed by the text makes it cheaper than a first "
+              "run; its p50 is set against a bare round trip of the same bytes taken right "
+              "after each query. Instructions: callgrind, one bulk query, client side "
+              "(execute and fetch) and msqlsrv side (the whole query). The SQLite ODBC driver "
+              "runs its database inside the client process, with no network.",
+              "", "Versions: " + package_versions(), "", "Targets (medians):"]
+    lines += [target_line(*t) for t in targets(results, table)]
     return "\n".join(lines)
 
 
@@ -448,29 +596,43 @@ def package_versions():
     return ", ".join(found) or "unknown"
 
 
-def targets(results, vs_roundtrip):
-    kelpo = results.get("kelpo-msqlsrv", {})
-    replay = results.get("kelpo-replay", {})
-    maria = results.get("mariadb", {}).get("rows_per_s")
+def targets(results, table):
+    kelpo = table.get("kelpo-msqlsrv", {})
+    replay = table.get("kelpo-replay", {})
+    maria = table.get("mariadb")
 
-    def ratio(a, b):
-        return a / b if a is not None and b else None
+    def med(s):
+        return None if s is None else s[0]
 
-    bulk_ratio = ratio(kelpo.get("rows_per_s"), maria)
+    def verdict(value, good):
+        return None if value is None else good(value)
+
+    bulk = None
+    if maria and kelpo:
+        # Against MariaDB itself, pass by pass, not against the fastest peer.
+        bulk = med(spread(ratio_series(per_pass(results, "kelpo-msqlsrv", "rows_per_s"),
+                                       per_pass(results, "mariadb", "rows_per_s"))))
     yield (f"bound fetch of 1M rows >= {TARGET_BULK_VS_MARIADB:g}x MariaDB's rows/s "
-           "(Kelpo + msqlsrv)", bulk_ratio, "{:.2f}x",
-           None if bulk_ratio is None else bulk_ratio >= TARGET_BULK_VS_MARIADB)
-    instr = replay.get("instr_per_row")
+           "(Kelpo + msqlsrv)", bulk, "{:.2f}x",
+           verdict(bulk, lambda v: v >= TARGET_BULK_VS_MARIADB))
+    server = med(kelpo.get("server_instr_per_row"))
+    yield (f"<= {TARGET_SERVER_INSTRUCTIONS_PER_ROW:,} msqlsrv instructions per row", server,
+           "{:,.0f}", verdict(server, lambda v: v <= TARGET_SERVER_INSTRUCTIONS_PER_ROW))
+    instr = med(replay.get("instr_per_row"))
     yield (f"<= {TARGET_INSTRUCTIONS_PER_ROW:,} client instructions per row (replay)",
-           instr, "{:,.0f}", None if instr is None else instr <= TARGET_INSTRUCTIONS_PER_ROW)
-    for name, r in (("replay", replay), ("msqlsrv", kelpo)):
-        small = vs_roundtrip(r)
+           instr, "{:,.0f}", verdict(instr, lambda v: v <= TARGET_INSTRUCTIONS_PER_ROW))
+    for name, f in (("replay", replay), ("msqlsrv", kelpo)):
+        small = med(f.get("small_vs_roundtrip"))
         yield (f"small query p50 <= {TARGET_SMALL_VS_ROUNDTRIP:g}x the bare round trip "
                f"({name})", small, "{:.2f}x",
-               None if small is None else small <= TARGET_SMALL_VS_ROUNDTRIP)
-    rss = kelpo.get("peak_rss_mb", replay.get("peak_rss_mb"))
+               verdict(small, lambda v: v <= TARGET_SMALL_VS_ROUNDTRIP))
+    part = med(kelpo.get("small_result_vs_bulk"))
+    yield (f"a {SMALL_RESULT_ROWS:,}-row result at >= {TARGET_SMALL_RESULT_VS_BULK:.0%} of the "
+           "1M-row rate in rows/s (msqlsrv)", part, "{:.0%}",
+           verdict(part, lambda v: v >= TARGET_SMALL_RESULT_VS_BULK))
+    rss = med(kelpo.get("peak_rss_mb") or replay.get("peak_rss_mb"))
     yield (f"peak RSS with the cached 1M-row result <= {TARGET_PEAK_RSS_MB} MB", rss,
-           "{:.1f} MB", None if rss is None else rss <= TARGET_PEAK_RSS_MB)
+           "{:.1f} MB", verdict(rss, lambda v: v <= TARGET_PEAK_RSS_MB))
 
 
 def target_line(text, value, pattern, met):
@@ -486,18 +648,28 @@ def main():
     parser.add_argument("--peers", action="store_true",
                         help="also measure psqlODBC, MariaDB Connector/ODBC, SQLite ODBC")
     parser.add_argument("--callgrind", action="store_true",
-                        help="count client instructions per row with valgrind --tool=callgrind")
+                        help="count client and msqlsrv instructions per row with callgrind")
     parser.add_argument("--only", default="",
                         help="comma-separated scenarios: kelpo-msqlsrv,kelpo-replay,"
                              "roundtrip,postgresql,mariadb,sqlite")
     parser.add_argument("--rows", type=int, default=1000000)
-    parser.add_argument("--times", type=int, default=10000, help="small query repetitions")
-    parser.add_argument("--runs", type=int, default=5, help="bulk query runs (the best counts)")
+    parser.add_argument("--times", type=int, default=2000,
+                        help="small query repetitions in each pass")
+    parser.add_argument("--passes", type=int, default=MIN_PASSES,
+                        help=f"interleaved passes (at least {MIN_PASSES})")
     parser.add_argument("--keep", action="store_true", help="keep the temporary directory")
     args = parser.parse_args()
+    if args.passes < MIN_PASSES:
+        parser.error(f"--passes must be at least {MIN_PASSES}: a median needs them")
+    if args.rows < 1:
+        parser.error("--rows must be at least 1")
 
     build = os.path.abspath(args.build)
-    load = os.getloadavg()[0]
+    load = {"start": os.getloadavg()}
+    cpus = os.cpu_count() or 1
+    if load["start"][0] > cpus:
+        log(f"warning: load average {load['start'][0]:.1f} is above the {cpus} CPUs; "
+            "the timings will be unreliable")
     wanted = ["kelpo-msqlsrv", "kelpo-replay", "roundtrip"] + (list(PEERS) if args.peers else [])
     if args.only:
         wanted = [name for name in args.only.split(",") if name]
@@ -519,61 +691,100 @@ def main():
     for name in ("odbcinst.ini", "odbc.ini"):
         open(os.path.join(odbc_dir, name), "w").close()
     runner = Runner(build, args, odbc_dir)
-    results, failures, cleanups = {}, [], []
+    results, failures = {}, []
     today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
 
-    def attempt(name, body):
-        if name not in wanted:
-            return
+    def fail(name, error):
+        failures.append(f"{name}: {error}")
+        log(f"{name} failed: {error}")
+
+    with contextlib.ExitStack() as stack:
         try:
-            results[name] = body()
-        except (BenchError, OSError) as error:
-            failures.append(f"{name}: {error}")
-            log(f"{name} failed: {error}")
+            # Every server is up for the whole run, so that the passes can
+            # take the scenarios in turn: a burst of load on the machine then
+            # touches every scenario alike instead of one.
+            scenarios = {}  # name -> (connect, env), in the order of the table
+            msqlsrv_data = None
+            try:
+                # The replay server is a scenario of its own and the partner of
+                # every small query's paired round trip.
+                port = stack.enter_context(replay_server(build, args.rows))
+                runner.replay_port = port
+                if "kelpo-replay" in wanted:
+                    scenarios["kelpo-replay"] = kelpo_scenario(build, tmp, port)
+                if "roundtrip" in wanted:
+                    scenarios["roundtrip"] = None
+            except (BenchError, OSError) as error:
+                fail("replay server", error)
+            starters = {
+                "kelpo-msqlsrv": lambda: msqlsrv(build, tmp, args.rows),
+                "postgresql": lambda: postgresql(tmp, user, args.rows),
+                "mariadb": lambda: mariadb(tmp, user, args.rows),
+                "sqlite": lambda: sqlite(tmp, args.rows),
+            }
+            for name, start in starters.items():
+                if name not in wanted:
+                    continue
+                try:
+                    connect, env, data = stack.enter_context(start())
+                    scenarios[name] = (connect, env)
+                    if name == "kelpo-msqlsrv":
+                        msqlsrv_data = data
+                except (BenchError, OSError) as error:
+                    fail(name, error)
 
-    try:
-        # The replay server runs throughout: it is a scenario of its own and
-        # the partner of every small query's paired round trip.
-        stack = contextlib.ExitStack()
-        cleanups.append(stack.close)
-        try:
-            port = stack.enter_context(replay_server(build, args.rows))
-            runner.replay_port = port
-        except (BenchError, OSError) as error:
-            failures.append(f"replay server: {error}")
-            log(f"the replay server failed: {error}")
-        if runner.replay_port:
-            attempt("kelpo-replay",
-                    lambda: runner.measure("kelpo-replay", *kelpo_scenario(build, tmp, port)))
-            attempt("roundtrip", lambda: runner.roundtrip(port))
+            order = list(scenarios)
+            for number in range(args.passes):
+                # Each pass starts with another scenario, so that none is
+                # always the first after a pause or the last of a busy spell.
+                turn = order[number % len(order):] + order[:number % len(order)] if order else []
+                log(f"pass {number + 1} of {args.passes}: {', '.join(turn)}")
+                for name in turn:
+                    if name not in scenarios:
+                        continue  # failed in an earlier pass
+                    try:
+                        if name == "roundtrip":
+                            figure = runner.roundtrip_pass(runner.replay_port)
+                        else:
+                            figure = runner.measure_pass(name, *scenarios[name])
+                    except (BenchError, OSError) as error:
+                        fail(name, error)
+                        scenarios.pop(name)
+                        results.pop(name, None)
+                        continue
+                    results.setdefault(name, {"passes": []})["passes"].append(figure)
 
-        def kelpo_msqlsrv():
-            with msqlsrv(build, tmp, args.rows) as port:
-                return runner.measure("kelpo-msqlsrv", *kelpo_scenario(build, tmp, port))
-        attempt("kelpo-msqlsrv", kelpo_msqlsrv)
-
-        def peer(name, server):
-            def body():
-                with server() as (connect, env):
-                    return runner.measure(name, connect, env)
-            attempt(name, body)
-        peer("postgresql", lambda: postgresql(tmp, user, args.rows))
-        peer("mariadb", lambda: mariadb(tmp, user, args.rows))
-        peer("sqlite", lambda: sqlite(tmp, args.rows))
-    finally:
-        for cleanup in cleanups:
-            cleanup()
-        if args.keep:
-            log(f"kept {tmp}")
-        else:
-            shutil.rmtree(tmp, ignore_errors=True)
+            if args.callgrind:
+                for name in ("kelpo-replay", "kelpo-msqlsrv"):
+                    if name in results:
+                        try:
+                            results[name]["instr_per_row"] = runner.client_instructions_per_row(
+                                name, *scenarios[name])
+                        except (BenchError, OSError) as error:
+                            fail(f"{name} under callgrind", error)
+                if "kelpo-msqlsrv" in results and msqlsrv_data:
+                    try:
+                        results["kelpo-msqlsrv"]["server_instr_per_row"] = (
+                            runner.server_instructions_per_row(tmp, msqlsrv_data))
+                    except (BenchError, OSError) as error:
+                        fail("msqlsrv under callgrind", error)
+        finally:
+            stack.close()
+            if args.keep:
+                log(f"kept {tmp}")
+            else:
+                shutil.rmtree(tmp, ignore_errors=True)
+    load["end"] = os.getloadavg()
+    if load["end"][0] > cpus:
+        log(f"warning: load average {load['end'][0]:.1f} at the end is above the {cpus} CPUs")
 
     # Merge with what earlier runs measured; older figures carry their date.
     for name, r in results.items():
         r["date"] = today
     merged = {}
     for name, r in stored.items():
-        if name in LABELS and name not in results and r.get("rows") == args.rows:
+        if (name in LABELS and name not in results and r.get("rows") == args.rows
+                and "passes" in r):
             merged[name] = dict(r, measured=r.get("date", "earlier"))
     merged.update(results)
     for name, r in results.items():
@@ -582,7 +793,7 @@ def main():
         with open(store_path, "w") as f:
             json.dump(stored, f, indent=2)
 
-    print(render_table(merged, args.rows, args.times, load))
+    print(render_table(merged, args.rows, args.times, args.passes, load))
     for failure in failures:
         print(f"\nfailed: {failure}")
     return 1 if failures else 0

@@ -9,58 +9,12 @@
 #include "request.h"
 #include "session.h"
 #include "socket_io.h"
-#include "sql_translate.h"
+#include "wire_sink.h"
 
 namespace msqlsrv {
 namespace {
 
 namespace wire = msql::wire;
-
-// "<what> (limit 32768 bytes)": a packet that cannot be sent or taken.
-std::string overLimit(std::string_view what) {
-  return std::string(what) + " (limit " + std::to_string(wire::kMaxPayload) + " bytes)";
-}
-
-// Encodes a statement's outcome straight into the connection's writer.
-class WireSink : public ResultSink {
- public:
-  explicit WireSink(PacketWriter &out) : out_(out) {}
-
-  void error(std::string_view message) override { out_.packet(errorReply(message)); }
-  void done(long long count) override { out_.packet(countReply(count)); }
-  void begin(int columns) override { out_.packet(resultHeader(columns)); }
-
-  bool row(const std::vector<ValueView> &values) override {
-    std::size_t mark = out_.begin();
-    std::string &buffer = out_.buffer();
-    for (const ValueView &value : values) {
-      if (value.null) {
-        appendNull(buffer);
-      } else {
-        appendValue(buffer, std::string_view(value.data, value.size));
-      }
-    }
-    if (!out_.finish(mark)) {
-      out_.packet(errorReply(overLimit("Row too large to send")));
-      return false;
-    }
-    return !out_.failed();
-  }
-
-  void end(const std::vector<ColumnDescription> &columns) override {
-    out_.packet(wire::kEndOfDataPayload);
-    std::string row;
-    for (const ColumnDescription &column : columns) {
-      row.clear();
-      appendDescription(row, column);
-      out_.packet(row);
-    }
-    out_.packet(wire::kEndOfDataPayload);
-  }
-
- private:
-  PacketWriter &out_;
-};
 
 class Connection {
  public:
@@ -141,13 +95,8 @@ void Connection::sendList(const std::vector<std::string> &names) {
 void Connection::query(std::string_view text) {
   ++context_.queries;
   if (!needDatabase()) return;
-  kelpo::StatusOr<Translation> statement = translateQuery(text);
-  if (!statement.ok()) {
-    fail(statement.message());
-    return;
-  }
   WireSink sink(writer_);
-  database_->execute(*statement, context_.level, sink);
+  database_->run(text, context_.level, sink);
 }
 
 bool Connection::handle(const Request &request) {

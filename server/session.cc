@@ -3,14 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <array>
-#include <charconv>
-
 #include "column_checks.h"
 #include "column_type.h"
 #include "db_names.h"
-#include "real_text.h"
+#include "row_reader.h"
 #include "statement_cache.h"
 
 namespace msqlsrv {
@@ -71,31 +67,34 @@ class TrustedScope {
   bool &flag_;
 };
 
-// The description of a result column taken straight from a table.
-struct SourceColumn {
-  std::string table;
-  bool notNull = false;
-  bool primaryKey = false;
-  std::optional<MsqlType> declared;
-};
-
-SourceColumn describeSource(sqlite3 *db, sqlite3_stmt *stmt, int column, int level) {
-  SourceColumn source;
+// A result column's description as far as its source tells it: its table,
+// name and rules when it is taken straight from a table column, and its
+// type when that was declared. False when the type must come from the
+// values.
+bool describeColumn(sqlite3 *db, sqlite3_stmt *stmt, int column, int level, ColumnDescription &d) {
+  d = ColumnDescription{};
+  const char *name = sqlite3_column_name(stmt, column);
+  d.name = name ? name : "";
   const char *table = sqlite3_column_table_name(stmt, column);
   const char *origin = sqlite3_column_origin_name(stmt, column);
   const char *decl = sqlite3_column_decltype(stmt, column);
-  if (decl) source.declared = typeFromDeclared(decl, level);
+  std::optional<MsqlType> declared;
+  if (decl) declared = typeFromDeclared(decl, level);
+  if (declared) {
+    d.type = declared->code;
+    d.length = declared->length;
+  }
   if (table && origin) {
-    source.table = table;
+    d.table = table;
     int notNull = 0, primaryKey = 0;
     if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(stmt, column), table, origin,
                                       nullptr, nullptr, &notNull, &primaryKey,
                                       nullptr) == SQLITE_OK) {
-      source.notNull = notNull != 0;
-      source.primaryKey = primaryKey != 0;
+      d.notNull = notNull != 0;
+      d.unique = primaryKey != 0;
     }
   }
-  return source;
+  return declared.has_value();
 }
 
 // A failed step: a broken column rule gets its own message, anything else
@@ -260,30 +259,52 @@ kelpo::StatusOr<std::vector<std::string>> Database::indexColumns(std::string_vie
   return columns;
 }
 
-void Database::execute(const Translation &statement, int level, ResultSink &sink) {
-  Statement stmt(statements_->take(statement.sql));
-  if (!stmt) {
-    kelpo::StatusOr<Statement> prepared = prepare(db_, statement.sql);
-    if (!prepared.ok()) {
-      sink.error(prepared.message());
+void Database::run(std::string_view query, int level, ResultSink &sink) {
+  KeptStatement *kept = statements_->find(query);
+  if (!kept) {
+    kelpo::StatusOr<Translation> translation = translateQuery(query);
+    if (!translation.ok()) {
+      sink.error(translation.message());
       return;
     }
-    stmt = std::move(*prepared);
+    // The same statement with other literals: SQLite's work is done already.
+    kept = statements_->findTranslated(translation->sql);
+    if (kept) {
+      kept->query = std::string(query);
+      kept->translation = std::move(*translation);
+    } else {
+      kelpo::StatusOr<Statement> prepared = prepare(db_, translation->sql);
+      if (!prepared.ok()) {
+        sink.error(prepared.message());
+        return;
+      }
+      auto made = std::make_unique<KeptStatement>();
+      made->query = std::string(query);
+      made->translation = std::move(*translation);
+      made->stmt = prepared->release();
+      kept = statements_->add(std::move(made));
+    }
   }
-  // However the statement ends, it is kept for the next time.
-  struct KeepOnExit {
-    StatementCache &cache;
-    const std::string &sql;
-    Statement &stmt;
-    ~KeepOnExit() { cache.keep(sql, stmt.release()); }
-  } keepOnExit{*statements_, statement.sql, stmt};
+  execute(*kept, level, sink);
+}
+
+void Database::execute(KeptStatement &kept, int level, ResultSink &sink) {
+  // However the statement ends, it is reset for the next time.
+  struct ResetOnExit {
+    KeptStatement &kept;
+    ~ResetOnExit() { StatementCache::reset(kept); }
+  } resetOnExit{kept};
+  sqlite3_stmt *s = kept.stmt;
+  const Translation &statement = kept.translation;
   for (std::size_t i = 0; i < statement.parameters.size(); ++i) {
-    if (!bindText(stmt.get(), static_cast<int>(i + 1), statement.parameters[i])) {
+    // The kept translation outlives the run, so SQLite need not copy.
+    const std::string &value = statement.parameters[i];
+    if (sqlite3_bind_text(s, static_cast<int>(i + 1), value.data(), static_cast<int>(value.size()),
+                          SQLITE_STATIC) != SQLITE_OK) {
       sink.error(sqlite3_errmsg(db_));
       return;
     }
   }
-  sqlite3_stmt *s = stmt.get();
   int rc = sqlite3_step(s);
   // After the first step: a kept statement that SQLite prepared again for
   // a changed schema may have other columns now.
@@ -303,71 +324,38 @@ void Database::execute(const Translation &statement, int level, ResultSink &sink
     return;
   }
 
-  std::vector<SourceColumn> sources;
-  sources.reserve(static_cast<std::size_t>(columns));
-  for (int c = 0; c < columns; ++c) sources.push_back(describeSource(db_, s, c, level));
-  std::vector<ValueShape> shapes(static_cast<std::size_t>(columns));
-  std::vector<ValueView> values(static_cast<std::size_t>(columns));
-  std::vector<std::array<char, kRealTextSize>> numberTexts(static_cast<std::size_t>(columns));
+  const int reprepares = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+  const auto count = static_cast<std::size_t>(columns);
+  if (!kept.described || kept.describedLevel != level || kept.describedAtReprepare != reprepares ||
+      kept.descriptions.size() != count) {
+    kept.descriptions.resize(count);
+    kept.typedByValues.resize(count);
+    for (int c = 0; c < columns; ++c) {
+      const auto i = static_cast<std::size_t>(c);
+      kept.typedByValues[i] = !describeColumn(db_, s, c, level, kept.descriptions[i]);
+    }
+    kept.described = true;
+    kept.describedLevel = level;
+    kept.describedAtReprepare = reprepares;
+  }
+  RowReader &reader = kept.reader;
+  reader.start(columns);
 
   sink.begin(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
-    for (int c = 0; c < columns; ++c) {
-      ValueView &value = values[static_cast<std::size_t>(c)];
-      ValueShape &shape = shapes[static_cast<std::size_t>(c)];
-      int type = sqlite3_column_type(s, c);
-      if (type == SQLITE_NULL) {
-        value = ValueView{nullptr, 0, true};
-        continue;
-      }
-      if (type == SQLITE_INTEGER) {
-        shape.sawInteger = true;
-        // The same digits SQLite would write, without its formatter.
-        char *text = numberTexts[static_cast<std::size_t>(c)].data();
-        char *end = std::to_chars(text, text + kRealTextSize, sqlite3_column_int64(s, c)).ptr;
-        value = ValueView{text, static_cast<std::size_t>(end - text), false};
-        continue;
-      }
-      if (type == SQLITE_FLOAT) {
-        shape.sawReal = true;
-        char *text = numberTexts[static_cast<std::size_t>(c)].data();
-        value = ValueView{text, realText(sqlite3_column_double(s, c), text), false};
-        continue;
-      }
-      const unsigned char *p = type == SQLITE_BLOB
-                                   ? static_cast<const unsigned char *>(sqlite3_column_blob(s, c))
-                                   : sqlite3_column_text(s, c);
-      std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
-      if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-        shape.sawText = true;
-        shape.longestText = std::max(shape.longestText, size);
-      }
-      value = ValueView{p ? reinterpret_cast<const char *>(p) : "", size, false};
-    }
-    if (!sink.row(values)) return;
+    if (!sink.row(reader.read(s))) return;
   }
   if (rc != SQLITE_DONE) {
     stepFailed(db_, sink);
     return;
   }
-
-  std::vector<ColumnDescription> descriptions;
-  descriptions.reserve(static_cast<std::size_t>(columns));
-  for (int c = 0; c < columns; ++c) {
-    const SourceColumn &source = sources[static_cast<std::size_t>(c)];
-    MsqlType type =
-        source.declared.value_or(typeFromValues(shapes[static_cast<std::size_t>(c)], level));
-    ColumnDescription d;
-    d.table = source.table;
-    const char *name = sqlite3_column_name(s, c);
-    d.name = name ? name : "";
-    d.type = type.code;
-    d.length = type.length;
-    d.notNull = source.notNull;
-    d.unique = source.primaryKey;
-    descriptions.push_back(std::move(d));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!kept.typedByValues[i]) continue;
+    MsqlType type = typeFromValues(reader.shape(static_cast<int>(i)), level);
+    kept.descriptions[i].type = type.code;
+    kept.descriptions[i].length = type.length;
   }
-  sink.end(descriptions);
+  sink.end(kept.descriptions);
 }
 
 }  // namespace msqlsrv

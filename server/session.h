@@ -15,13 +15,7 @@ struct sqlite3;
 namespace msqlsrv {
 
 class StatementCache;
-
-// A value of a result row, valid until the next row is stepped.
-struct ValueView {
-  const char *data = nullptr;
-  std::size_t size = 0;
-  bool null = false;
-};
+struct KeptStatement;
 
 // Where a statement's outcome goes. The connection layer encodes it as it
 // arrives, so rows are never gathered in memory.
@@ -51,10 +45,14 @@ class Database {
   kelpo::StatusOr<std::vector<ColumnDescription>> describeTable(std::string_view table, int level);
   kelpo::StatusOr<std::vector<std::string>> indexColumns(std::string_view table,
                                                          std::string_view index);
-  void execute(const Translation &statement, int level, ResultSink &sink);
+  // Runs a client's query: translated and prepared the first time its text
+  // comes, taken from the statements kept for this connection after that.
+  // Every outcome, a failed translation too, goes to the sink.
+  void run(std::string_view query, int level, ResultSink &sink);
 
  private:
   explicit Database(sqlite3 *db);
+  void execute(KeptStatement &statement, int level, ResultSink &sink);
   static int authorize(void *self, int action, const char *, const char *, const char *,
                        const char *);
   sqlite3 *db_;

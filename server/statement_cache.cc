@@ -2,38 +2,43 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace msqlsrv {
 
-sqlite3_stmt *StatementCache::take(std::string_view sql) {
-  for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-    if (entry->sql == sql) {
-      sqlite3_stmt *stmt = entry->stmt;
-      entries_.erase(entry);
-      return stmt;
-    }
+KeptStatement::~KeptStatement() { sqlite3_finalize(stmt); }
+
+KeptStatement *StatementCache::makeFirst(std::size_t index) {
+  auto it = entries_.begin() + static_cast<std::ptrdiff_t>(index);
+  std::rotate(entries_.begin(), it, it + 1);
+  return entries_.front().get();
+}
+
+KeptStatement *StatementCache::find(std::string_view query) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i]->query == query) return makeFirst(i);
   }
   return nullptr;
 }
 
-void StatementCache::keep(std::string sql, sqlite3_stmt *stmt) {
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-  if (capacity_ == 0) {
-    sqlite3_finalize(stmt);
-    return;
+KeptStatement *StatementCache::findTranslated(std::string_view sql) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i]->translation.sql == sql) return makeFirst(i);
   }
-  if (entries_.size() >= capacity_) {
-    sqlite3_finalize(entries_.back().stmt);
-    entries_.pop_back();
-  }
-  entries_.push_front(Entry{std::move(sql), stmt});
+  return nullptr;
 }
 
-void StatementCache::clear() {
-  for (Entry &entry : entries_) sqlite3_finalize(entry.stmt);
-  entries_.clear();
+KeptStatement *StatementCache::add(std::unique_ptr<KeptStatement> statement) {
+  while (!entries_.empty() && entries_.size() >= std::max<std::size_t>(capacity_, 1))
+    entries_.pop_back();
+  entries_.insert(entries_.begin(), std::move(statement));
+  return entries_.front().get();
+}
+
+void StatementCache::reset(KeptStatement &statement) {
+  sqlite3_reset(statement.stmt);
+  sqlite3_clear_bindings(statement.stmt);
 }
 
 }  // namespace msqlsrv

@@ -18,14 +18,27 @@ namespace {
 
 using testing::answerOf;
 
-TEST(StatementCache, KeptStatementsFollowTheSchema) {
-  kelpo::testing::TempDir dir("kelpo-statement-cache");
-  kelpo::Status created = createDatabase(dir.path(), "db");
-  ASSERT_TRUE(created.ok()) << created.message();
-  kelpo::StatusOr<std::unique_ptr<Database>> opened = Database::open(dir.path(), "db");
-  ASSERT_TRUE(opened.ok()) << opened.message();
-  std::unique_ptr<Database> &db = *opened;
+// A new database "db" and a connection to it.
+class StatementCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kelpo::Status created = createDatabase(dir_.path(), "db");
+    ASSERT_TRUE(created.ok()) << created.message();
+    db_ = open();
+    ASSERT_NE(db_, nullptr);
+  }
+  // Another connection to the same database.
+  std::unique_ptr<Database> open() {
+    kelpo::StatusOr<std::unique_ptr<Database>> opened = Database::open(dir_.path(), "db");
+    EXPECT_TRUE(opened.ok()) << opened.message();
+    return opened.ok() ? std::move(*opened) : nullptr;
+  }
 
+  kelpo::testing::TempDir dir_{"kelpo-statement-cache"};
+  std::unique_ptr<Database> db_;
+};
+
+TEST_F(StatementCacheTest, KeptStatementsFollowTheSchema) {
   struct Step {
     const char *query;
     const char *answer;
@@ -43,7 +56,40 @@ TEST(StatementCache, KeptStatementsFollowTheSchema) {
       {"INSERT INTO t VALUES (3, 'x')", "done 1"},
       {"SELECT * FROM t", "2 columns: 3 x;"},
   };
-  for (const Step &step : steps) EXPECT_EQ(answerOf(*db, step.query), step.answer) << step.query;
+  for (const Step &step : steps) EXPECT_EQ(answerOf(*db_, step.query), step.answer) << step.query;
+}
+
+// A kept statement answers, descriptions included, what a connection that
+// never ran it answers: after the schema changed under the same text, with
+// other literals in the same statement, and with a type taken from values.
+TEST_F(StatementCacheTest, KeptStatementsDescribeWhatAFreshConnectionDescribes) {
+  const char *steps[] = {
+      "CREATE TABLE t (a INT NOT NULL, b CHAR(4))",
+      "INSERT INTO t VALUES (1, 'x')",
+      "SELECT * FROM t",
+      "SELECT a, b FROM t WHERE b = 'x'",
+      "SELECT a, b FROM t WHERE b = 'y'",
+      "SELECT max(a), b FROM t",
+      "SELECT max(a), b FROM t",
+      "INSERT INTO t VALUES (2, 'y')",
+      "SELECT a, b FROM t WHERE b = 'y'",
+      "CREATE UNIQUE INDEX ta ON t (a)",
+      "SELECT * FROM t",
+      "DROP TABLE t",
+      "CREATE TABLE t (a REAL, b TEXT(20), c INT)",
+      "INSERT INTO t VALUES (2.5, 'long text', NULL)",
+      "SELECT * FROM t",
+      "SELECT a, b FROM t WHERE b = 'long text'",
+      "SELECT max(a), b FROM t",
+      "SELECT * FROM t",
+  };
+  for (const char *query : steps) {
+    std::unique_ptr<Database> fresh = open();
+    ASSERT_NE(fresh, nullptr);
+    std::string answer = answerOf(*db_, query, true);
+    if (answer.rfind("done", 0) == 0) continue;  // changes are made once, on the kept one
+    EXPECT_EQ(answer, answerOf(*fresh, query, true)) << query;
+  }
 }
 
 }  // namespace

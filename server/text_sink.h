@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "session.h"
-#include "sql_translate.h"
 
 namespace msqlsrv::testing {
 
@@ -24,15 +23,23 @@ class TextSink : public ResultSink {
     out += ";";
     return true;
   }
-  void end(const std::vector<ColumnDescription> &) override {}
+  void end(const std::vector<ColumnDescription> &columns) override {
+    if (!describe) return;
+    for (const ColumnDescription &c : columns) {
+      out += " [" + c.table + "." + c.name + " " + std::to_string(c.type) + " " +
+             std::to_string(c.length) + (c.notNull ? " not null" : "") +
+             (c.unique ? " unique" : "") + "]";
+    }
+  }
+  bool describe = false;  // end() adds the column descriptions
 };
 
-// What `query` answers when run on `db` at level 2.
-inline std::string answerOf(Database &db, std::string_view query) {
-  kelpo::StatusOr<Translation> translation = translateQuery(query);
-  if (!translation.ok()) return "untranslated: " + translation.message();
+// What `query` answers when run on `db` at level 2; with `describe`, the
+// column descriptions follow the rows.
+inline std::string answerOf(Database &db, std::string_view query, bool describe = false) {
   TextSink sink;
-  db.execute(*translation, 2, sink);
+  sink.describe = describe;
+  db.run(query, 2, sink);
   return sink.out;
 }
 

@@ -9,13 +9,29 @@ namespace kelpo::driver {
 
 namespace {
 
+// The C types bound most often, found without a search: it runs for every
+// bound value of every fetched row.
+constexpr std::size_t kCharEntry = 0, kLongEntry = 3, kFloatEntry = 13;
+static_assert(kResultCTypes[kCharEntry].code == SQL_C_CHAR);
+static_assert(kResultCTypes[kLongEntry].code == SQL_C_LONG);
+static_assert(kResultCTypes[kFloatEntry].code == SQL_C_FLOAT);
+
+const ResultCType *resultCType(SQLSMALLINT fCType) {
+  switch (fCType) {
+    case SQL_C_CHAR: return &kResultCTypes[kCharEntry];
+    case SQL_C_LONG: return &kResultCTypes[kLongEntry];
+    case SQL_C_FLOAT: return &kResultCTypes[kFloatEntry];
+    default: return findResultCType(fCType);
+  }
+}
+
 // An SQL NULL: the length cell says so and the target gets an empty value.
 void writeNull(SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLEN cbValueMax,
                SQLLEN *pcbValue) {
   TracePrintf(kTraceDetail, "[SQLGetData] NULL statement in column %d", icol);
   if (pcbValue != nullptr) *pcbValue = SQL_NULL_DATA;
   if (rgbValue == nullptr) return;
-  const ResultCType *type = findResultCType(fCType);
+  const ResultCType *type = resultCType(fCType);
   if (type == nullptr || type->size == 0) {  // text, bytes, or no conversion
     if (cbValueMax > 0) static_cast<char *>(rgbValue)[0] = '\0';
     if (type != nullptr && type->kind == CTypeKind::Text)
@@ -64,7 +80,7 @@ SQLLEN textToBytes(const char *text, SQLPOINTER target, SQLLEN cbValueMax) {
 
 TextNumber convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLEN cbValueMax,
                        SQLLEN *pcbValue) {
-  const ResultCType *type = findResultCType(fCType);
+  const ResultCType *type = resultCType(fCType);
   SQLLEN length = SQL_NULL_DATA;  // no conversion: no data
   TextNumber outcome = TextNumber::Converted;
   if (type != nullptr) {

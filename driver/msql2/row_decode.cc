@@ -20,9 +20,12 @@ bool isSpace(char c) {
 // saturating far above any payload size), without leaving the payload.
 inline int64_t readLength(const char *at, const char *end, const char **digitsEnd) {
   constexpr int64_t kLimit = INT64_C(100000000000000000);
-  while (at < end && isSpace(*at)) ++at;
   bool negative = false;
-  if (at < end && (*at == '-' || *at == '+')) negative = *at++ == '-';
+  // Servers write the digits right away; blanks and a sign are the rare case.
+  if (at<end &&static_cast<unsigned char>(*at - '0')> 9) {
+    while (at < end && isSpace(*at)) ++at;
+    if (at < end && (*at == '-' || *at == '+')) negative = *at++ == '-';
+  }
   int64_t value = 0;
   while (at < end && static_cast<unsigned char>(*at - '0') <= 9) {
     value = value < kLimit ? value * 10 + (*at - '0') : kLimit;

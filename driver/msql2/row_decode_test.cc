@@ -22,6 +22,9 @@ TEST(MsqlRowDecode, SplitsValuesByTheirLengths) {
       {std::string("3:a\0b", 5), 1, {std::string("a\0b", 3)}},
       {"2:ab trailing bytes", 1, {"ab"}},
       {"4:-100", 1, {"-100"}},
+      // Blanks and a sign before a length are read as a number would be.
+      {" 3:abc+3:def", 2, {"abc", "def"}},
+      {"\t -2:1:z", 2, {std::nullopt, "z"}},
   };
   for (const Case &c : cases) {
     std::vector<std::optional<std::string_view>> values;
