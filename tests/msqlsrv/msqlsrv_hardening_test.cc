@@ -4,7 +4,11 @@
 // statements, administration by anyone and SQL functions nobody needs.
 // Every limit is made tiny through the server's options, so the waits are
 // short; the bounds checked are generous.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -302,6 +306,46 @@ TEST_F(HardeningTest, AdministrationOnlyByTheNamedAdmin) {
     }
   }
   EXPECT_EQ(noAdmin.waitExit(0), -1);  // the shutdown was refused
+}
+
+// An IPv4 address of this host other than loopback, or "" when it has none.
+std::string otherAddressOfThisHost() {
+  ifaddrs *all = nullptr;
+  if (::getifaddrs(&all) != 0) return "";
+  std::string found;
+  for (ifaddrs *a = all; a && found.empty(); a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK) ||
+        !(a->ifa_flags & IFF_UP)) {
+      continue;
+    }
+    char text[INET_ADDRSTRLEN];
+    const auto *v4 = reinterpret_cast<const sockaddr_in *>(a->ifa_addr);
+    if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text)) found = text;
+  }
+  ::freeifaddrs(all);
+  return found;
+}
+
+TEST_F(HardeningTest, AdministrationFromElsewhereOnlyWhenAllowed) {
+  std::string address = otherAddressOfThisHost();
+  if (address.empty()) GTEST_SKIP() << "this host has no address but loopback";
+  for (bool anywhere : {false, true}) {
+    std::vector<std::string> args = {"--bind", "0.0.0.0"};
+    if (anywhere) args.push_back("--admin-anywhere");
+    start(args);
+    WireClient c;
+    ASSERT_TRUE(c.connect(server_->port(), address));
+    ASSERT_EQ(c.request(kAdminLogin), "-100:\n");
+    std::string reply = c.request("7:remote\n");
+    if (anywhere) {
+      EXPECT_EQ(reply, "-100:\n");
+    } else {
+      EXPECT_EQ(reply,
+                "-1:Permission denied: only a client on the server's own host may create "
+                "databases (msqlsrv --admin-anywhere)\n");
+    }
+    server_->stop();
+  }
 }
 
 TEST_F(HardeningTest, OnlyTheFunctionsQueriesNeed) {
