@@ -1,5 +1,7 @@
 #include "database_registry.h"
 
+#include <unistd.h>
+
 #include "database_files.h"
 #include "db_names.h"
 
@@ -40,6 +42,14 @@ void DatabaseRegistry::close(OpenDatabase &open) {
 
 kelpo::Status DatabaseRegistry::create(std::string_view name) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // A session opening a name not yet made could have the new file open
+  // before a failed creation unlinks it again: refused for that moment. An
+  // existing file is never unlinked by a creation, which just fails.
+  std::optional<kelpo::Status> refused = inUse(name, 0);
+  if (refused && isValidDatabaseName(name) &&
+      ::access(databasePath(dataDir_, name).c_str(), F_OK) != 0) {
+    return *refused;
+  }
   return createDatabase(dataDir_, name);
 }
 
