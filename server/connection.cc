@@ -103,8 +103,13 @@ bool peerIsLoopback(int fd) {
 
 class Connection {
  public:
-  Connection(int fd, ServerContext &context)
-      : fd_(fd), reader_(fd), writer_(fd), context_(context), fromLoopback_(peerIsLoopback(fd)) {}
+  Connection(int fd, ServerContext &context, ReadDeadline &deadline)
+      : fd_(fd),
+        reader_(fd),
+        writer_(fd),
+        context_(context),
+        deadline_(deadline),
+        fromLoopback_(peerIsLoopback(fd)) {}
 
   void run();
 
@@ -123,7 +128,13 @@ class Connection {
   int fd_;
   PacketReader reader_;
   PacketWriter writer_;
+  // Sets the deadline `limit` from now (none for a zero limit).
+  void readWithin(std::chrono::milliseconds limit) {
+    deadline_ = limit.count() > 0 ? steadyMilliseconds() + limit.count() : 0;
+  }
+
   ServerContext &context_;
+  ReadDeadline &deadline_;
   bool fromLoopback_;
   std::string user_;
   std::unique_ptr<OpenDatabase> database_;
@@ -137,7 +148,9 @@ void Connection::run() {
   writer_.packet("0:" + std::to_string(context_.level) + ":" + context_.version + "\n");
   if (!writer_.flush()) return;
   std::string payload;
+  readWithin(context_.loginTimeout);
   if (reader_.read(payload) != ReadStatus::Ok) return;
+  deadline_ = 0;
   user_ = parseLoginUser(payload);
   writer_.packet(wire::kEndOfDataPayload);
   if (!writer_.flush()) return;
@@ -147,7 +160,9 @@ void Connection::run() {
   setSocketTimeout(fd_, SO_RCVTIMEO, context_.sendTimeout);
   for (;;) {
     if (!reader_.buffered() && !waitReadable(fd_, context_.idleTimeout)) return;
+    readWithin(context_.sendTimeout);
     ReadStatus status = reader_.read(payload);
+    deadline_ = 0;
     if (status == ReadStatus::Closed) return;
     if (status == ReadStatus::BadLength) {
       fail("Bad packet length");
@@ -303,8 +318,14 @@ bool Connection::handle(const Request &request) {
 
 }  // namespace
 
-void serveConnection(int fd, ServerContext &context) {
-  Connection connection(fd, context);
+long long steadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline) {
+  Connection connection(fd, context, deadline);
   connection.run();
 }
 

@@ -37,8 +37,16 @@ struct ServerContext {
   std::function<void()> requestStop;
 };
 
+// The time by which a connection must have read what it is reading (a
+// login, or a request it has begun), in steady-clock milliseconds; zero
+// while it waits for nothing in particular. The listener shuts down a
+// connection past it, so a client that trickles bytes is bounded as a
+// whole, not per receive call.
+using ReadDeadline = std::atomic<long long>;
+long long steadyMilliseconds();
+
 // Serves the client on `fd` until it leaves; does not close `fd`.
-void serveConnection(int fd, ServerContext &context);
+void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline);
 
 // Answers a client that will not be served with an error reply, without
 // waiting for it, and closes `fd`.

@@ -20,7 +20,8 @@ namespace msqlsrv {
 namespace {
 
 constexpr int kListenBacklog = 128;
-// How often the accept loop wakes to reap finished connections.
+// How often the accept loop wakes to reap finished connections and to cut
+// off those past their read deadline.
 constexpr int kReapIntervalMs = 1000;
 // After a failed accept() for want of descriptors or memory: the first and
 // the longest wait before trying again. The waiting connection stays
@@ -117,11 +118,14 @@ void Server::stop() {
 
 void Server::reapFinished(bool all) {
   std::list<Worker> finished;
+  long long now = steadyMilliseconds();
   {
     std::lock_guard<std::mutex> lock(workersMutex_);
     for (auto it = workers_.begin(); it != workers_.end();) {
       auto next = std::next(it);
-      if (all) ::shutdown(it->fd, SHUT_RDWR);
+      long long deadline = it->deadline.load();
+      // Its thread sees the end of the stream and finishes.
+      if (all || (deadline != 0 && now > deadline)) ::shutdown(it->fd, SHUT_RDWR);
       if (all || it->done) finished.splice(finished.end(), workers_, it);
       it = next;
     }
@@ -151,7 +155,7 @@ void Server::serve(int fd) {
   worker.fd = fd;
   try {
     worker.thread = startThread_([this, &worker] {
-      serveConnection(worker.fd, context_);
+      serveConnection(worker.fd, context_, worker.deadline);
       // Let the client see the end now; the fd is closed when reaped.
       ::shutdown(worker.fd, SHUT_RDWR);
       --context_.activeConnections;

@@ -43,6 +43,7 @@ class Server {
     int fd = -1;
     std::thread thread;
     std::atomic<bool> done{false};
+    ReadDeadline deadline{0};
   };
   void reapFinished(bool all);
   void serve(int fd);

@@ -9,6 +9,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -60,6 +61,12 @@ bool eventually(const std::function<bool()> &condition) {
 }
 
 // True when the server ends the connection, having sent whatever it sent.
+// True when the server has ended the connection, without waiting.
+bool hungUp(const WireClient &client) {
+  pollfd p{client.fd(), POLLIN | POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLIN));
+}
+
 bool serverHangsUp(WireClient &client) {
   for (int packets = 0; packets < 1000000; ++packets) {
     if (!client.receive()) return true;
@@ -222,6 +229,17 @@ TEST_F(HardeningTest, HalfPacketsAndIdleClientsAreDropped) {
   EXPECT_TRUE(serverHangsUp(midRequest));
   EXPECT_TRUE(serverHangsUp(idle));
   EXPECT_LT(Clock::now() - began, std::chrono::seconds(30));
+
+  // A byte now and then does not stretch a login: its limit is for the whole.
+  WireClient trickler;
+  ASSERT_TRUE(trickler.connect(server_->port()));
+  ASSERT_TRUE(trickler.sendRaw(std::string("\xc8\x00\x00\x00", 4)));  // 200 bytes to come
+  bool cutOff = false;
+  for (int sent = 0; sent < 200 && !cutOff; ++sent) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cutOff = !trickler.sendRaw("x") || hungUp(trickler);
+  }
+  EXPECT_TRUE(cutOff);
 
   // A client that keeps talking is not idle.
   WireClient busy;

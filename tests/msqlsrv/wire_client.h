@@ -52,6 +52,7 @@ class WireClient {
   std::string request(const std::string &payload);
 
   const std::string &greeting() const { return greeting_; }
+  int fd() const { return fd_; }
 
  private:
   Reply readRows(Reply reply, std::size_t sequences);
