@@ -124,15 +124,14 @@ class Connection {
 
   void useDatabase(std::string_view name);
   void createOrDrop(const Request &request);
-
-  int fd_;
-  PacketReader reader_;
-  PacketWriter writer_;
   // Sets the deadline `limit` from now (none for a zero limit).
   void readWithin(std::chrono::milliseconds limit) {
     deadline_ = limit.count() > 0 ? steadyMilliseconds() + limit.count() : 0;
   }
 
+  int fd_;
+  PacketReader reader_;
+  PacketWriter writer_;
   ServerContext &context_;
   ReadDeadline &deadline_;
   bool fromLoopback_;
