@@ -1,5 +1,12 @@
 #include "connection.h"
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -16,9 +23,47 @@ namespace {
 
 namespace wire = msql::wire;
 
+// A limit of 0 is none (a zero timeval).
+void setSocketTimeout(int fd, int option, std::chrono::milliseconds limit) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
+  ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+}
+
+// True once data is there to read (or the peer hung up); false when the
+// limit passed first.
+bool waitReadable(int fd, std::chrono::milliseconds limit) {
+  int timeout =
+      limit.count() > 0 ? static_cast<int>(std::min<long long>(limit.count(), INT32_MAX)) : -1;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, timeout);
+    if (ready < 0 && errno == EINTR) continue;  // may wait longer than asked; harmless
+    return ready != 0;
+  }
+}
+
+bool peerHungUp(int fd) {
+  pollfd p{fd, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+bool peerIsLoopback(int fd) {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  return ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) == 0 && isLoopbackPeer(peer);
+}
+
 class Connection {
  public:
-  Connection(int fd, ServerContext &context) : reader_(fd), writer_(fd), context_(context) {}
+  Connection(int fd, ServerContext &context, ReadDeadline &deadline)
+      : fd_(fd),
+        reader_(fd),
+        writer_(fd),
+        context_(context),
+        deadline_(deadline),
+        fromLoopback_(peerIsLoopback(fd)) {}
 
   void run();
 
@@ -31,24 +76,46 @@ class Connection {
   bool needAdmin(const char *what);
   void fail(std::string_view message) { writer_.packet(errorReply(message)); }
 
+  void useDatabase(std::string_view name);
+  void createOrDrop(const Request &request);
+  // Sets the deadline `limit` from now (none for a zero limit).
+  void readWithin(std::chrono::milliseconds limit) {
+    deadline_ = limit.count() > 0 ? steadyMilliseconds() + limit.count() : 0;
+  }
+
+  int fd_;
   PacketReader reader_;
   PacketWriter writer_;
   ServerContext &context_;
+  ReadDeadline &deadline_;
+  bool fromLoopback_;
   std::string user_;
-  std::unique_ptr<Database> database_;
+  std::unique_ptr<OpenDatabase> database_;
 };
 
 void Connection::run() {
+  // A client that stops reading is dropped after the send limit, which ends
+  // its statement and lets go of its snapshot of the database.
+  setSocketTimeout(fd_, SO_SNDTIMEO, context_.sendTimeout);
+  setSocketTimeout(fd_, SO_RCVTIMEO, context_.loginTimeout);
   writer_.packet("0:" + std::to_string(context_.level) + ":" + context_.version + "\n");
   if (!writer_.flush()) return;
   std::string payload;
+  readWithin(context_.loginTimeout);
   if (reader_.read(payload) != ReadStatus::Ok) return;
+  deadline_ = 0;
   user_ = parseLoginUser(payload);
   writer_.packet(wire::kEndOfDataPayload);
   if (!writer_.flush()) return;
 
+  // Between requests the idle limit applies; once a request has begun, the
+  // rest of it must come within the send limit.
+  setSocketTimeout(fd_, SO_RCVTIMEO, context_.sendTimeout);
   for (;;) {
+    if (!reader_.buffered() && !waitReadable(fd_, context_.idleTimeout)) return;
+    readWithin(context_.sendTimeout);
     ReadStatus status = reader_.read(payload);
+    deadline_ = 0;
     if (status == ReadStatus::Closed) return;
     if (status == ReadStatus::BadLength) {
       fail("Bad packet length");
@@ -77,9 +144,41 @@ bool Connection::needDatabase() {
 }
 
 bool Connection::needAdmin(const char *what) {
-  if (context_.admins.count(user_)) return true;
-  fail(std::string("Permission denied: only an administrator may ") + what);
-  return false;
+  if (!context_.admins.count(user_)) {
+    fail(std::string("Permission denied: only an administrator (msqlsrv --admin) may ") + what);
+    return false;
+  }
+  if (!fromLoopback_ && !context_.adminAnywhere) {
+    fail(std::string("Permission denied: only a client on the server's own host may ") + what +
+         " (msqlsrv --admin-anywhere)");
+    return false;
+  }
+  return true;
+}
+
+void Connection::useDatabase(std::string_view name) {
+  kelpo::StatusOr<std::unique_ptr<OpenDatabase>> database = context_.databases->open(name);
+  if (!database.ok()) {
+    fail(database.message());
+    return;
+  }
+  database_ = std::move(*database);
+  int fd = fd_;
+  (**database_)
+      .setGuard(StatementGuard{context_.statementTimeout, [fd] { return peerHungUp(fd); },
+                               &context_.stopping});
+  writer_.packet(wire::kEndOfDataPayload);
+}
+
+void Connection::createOrDrop(const Request &request) {
+  bool create = request.code == wire::REQ_CREATE_DB;
+  if (!needAdmin(create ? "create databases" : "drop databases")) return;
+  kelpo::Status done = create ? context_.databases->create(request.argument)
+                              : context_.databases->drop(request.argument, database_);
+  if (done.ok())
+    writer_.packet(wire::kEndOfDataPayload);
+  else
+    fail(done.message());
 }
 
 void Connection::sendList(const std::vector<std::string> &names) {
@@ -96,32 +195,22 @@ void Connection::query(std::string_view text) {
   ++context_.queries;
   if (!needDatabase()) return;
   WireSink sink(writer_);
-  database_->run(text, context_.level, sink);
+  (**database_).run(text, context_.level, sink);
 }
 
 bool Connection::handle(const Request &request) {
   switch (request.code) {
     case wire::REQ_QUIT: return false;
-    case wire::REQ_USE_DB: {
-      kelpo::StatusOr<std::unique_ptr<Database>> database =
-          Database::open(context_.dataDir, request.argument);
-      if (!database.ok()) {
-        fail(database.message());
-      } else {
-        database_ = std::move(*database);
-        writer_.packet(wire::kEndOfDataPayload);
-      }
-      return true;
-    }
+    case wire::REQ_USE_DB: useDatabase(request.argument); return true;
     case wire::REQ_QUERY: query(request.argument); return true;
     case wire::REQ_LIST_DBS: sendList(listDatabases(context_.dataDir)); return true;
     case wire::REQ_LIST_TABLES:
-      if (needDatabase()) sendList(database_->tables());
+      if (needDatabase()) sendList((**database_).tables());
       return true;
     case wire::REQ_LIST_FIELDS: {
       if (!needDatabase()) return true;
       kelpo::StatusOr<std::vector<ColumnDescription>> columns =
-          database_->describeTable(request.argument, context_.level);
+          (**database_).describeTable(request.argument, context_.level);
       if (!columns.ok()) {
         fail(columns.message());
         return true;
@@ -138,7 +227,7 @@ bool Connection::handle(const Request &request) {
     case wire::REQ_LIST_INDEX: {
       if (!needDatabase()) return true;
       kelpo::StatusOr<std::vector<std::string>> columns =
-          database_->indexColumns(request.argument, request.second);
+          (**database_).indexColumns(request.argument, request.second);
       if (!columns.ok()) {
         fail(columns.message());
       } else {
@@ -147,17 +236,7 @@ bool Connection::handle(const Request &request) {
       return true;
     }
     case wire::REQ_CREATE_DB:
-    case wire::REQ_DROP_DB: {
-      bool create = request.code == wire::REQ_CREATE_DB;
-      if (!needAdmin(create ? "create databases" : "drop databases")) return true;
-      kelpo::Status done = create ? createDatabase(context_.dataDir, request.argument)
-                                  : dropDatabase(context_.dataDir, request.argument);
-      if (done.ok())
-        writer_.packet(wire::kEndOfDataPayload);
-      else
-        fail(done.message());
-      return true;
-    }
+    case wire::REQ_DROP_DB: createOrDrop(request); return true;
     case wire::REQ_RELOAD_ACL:
       // There is no access list to reload; the request is accepted as such.
       if (needAdmin("reload the access control")) writer_.packet(wire::kEndOfDataPayload);
@@ -187,9 +266,38 @@ bool Connection::handle(const Request &request) {
 
 }  // namespace
 
-void serveConnection(int fd, ServerContext &context) {
-  Connection connection(fd, context);
+long long steadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline) {
+  Connection connection(fd, context, deadline);
   connection.run();
+}
+
+void refuseConnection(int fd, std::string_view message) {
+  std::string packet;
+  wire::appendPacket(packet, errorReply(message));
+  // Best effort: a client too slow to take a few bytes gets the hang-up only.
+  ssize_t ignored = ::send(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  (void)ignored;
+  ::shutdown(fd, SHUT_WR);
+  ::close(fd);
+}
+
+bool isLoopbackPeer(const sockaddr_storage &peer) {
+  if (peer.ss_family == AF_INET) {
+    const auto &v4 = reinterpret_cast<const sockaddr_in &>(peer);
+    return (ntohl(v4.sin_addr.s_addr) >> 24) == 127;
+  }
+  if (peer.ss_family == AF_INET6) {
+    const in6_addr &v6 = reinterpret_cast<const sockaddr_in6 &>(peer).sin6_addr;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+  }
+  return false;
 }
 
 }  // namespace msqlsrv

@@ -1,13 +1,17 @@
 // One client connection: greeting, login, then requests until QUIT or hang-up.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "database_registry.h"
 #include "msql_wire.h"
 
 namespace msqlsrv {
@@ -17,7 +21,15 @@ struct ServerContext {
   std::string dataDir;
   int level = msql::wire::kLevel2;
   std::set<std::string> admins;
+  bool adminAnywhere = false;  // administration from any peer, not only loopback
+  // Time limits; zero is none.
+  std::chrono::milliseconds loginTimeout{0};
+  std::chrono::milliseconds idleTimeout{0};
+  std::chrono::milliseconds sendTimeout{0};
+  std::chrono::milliseconds statementTimeout{0};
   std::string version;
+  std::unique_ptr<DatabaseRegistry> databases;
+  std::atomic<bool> stopping{false};
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::atomic<uint64_t> connections{0};
   std::atomic<uint64_t> activeConnections{0};
@@ -25,7 +37,23 @@ struct ServerContext {
   std::function<void()> requestStop;
 };
 
+// The time by which a connection must have read what it is reading (a
+// login, or a request it has begun), in steady-clock milliseconds; zero
+// while it waits for nothing in particular. The listener shuts down a
+// connection past it, so a client that trickles bytes is bounded as a
+// whole, not per receive call.
+using ReadDeadline = std::atomic<long long>;
+long long steadyMilliseconds();
+
 // Serves the client on `fd` until it leaves; does not close `fd`.
-void serveConnection(int fd, ServerContext &context);
+void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline);
+
+// Answers a client that will not be served with an error reply, without
+// waiting for it, and closes `fd`.
+void refuseConnection(int fd, std::string_view message);
+
+// Whether a peer address is this host's loopback (127.0.0.0/8, ::1, or an
+// IPv4 loopback address mapped into IPv6).
+bool isLoopbackPeer(const sockaddr_storage &peer);
 
 }  // namespace msqlsrv

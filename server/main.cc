@@ -59,13 +59,15 @@ int main(int argc, char **argv) {
                  options->dataDir.c_str());
     return 1;
   }
-  if (!createStartupDatabases(*options)) return 1;
-
   msqlsrv::Server server(*options);
   if (kelpo::Status listening = server.listen(); !listening.ok()) {
     std::fprintf(stderr, "msqlsrv: %s\n", listening.message().c_str());
     return 1;
   }
+  // Only once listen() holds the data directory's lock, so that a second
+  // server never makes files in a directory another one serves; clients are
+  // not served before run().
+  if (!createStartupDatabases(*options)) return 1;
   running = &server;
   struct sigaction action {};
   action.sa_handler = onStopSignal;

@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -24,29 +26,82 @@ bool parseNumber(std::string_view text, long low, long high, long &value) {
   return true;
 }
 
+// --max-connections: enough for any test machine, few enough that a thread
+// each stays cheap.
+constexpr long kMostConnections = 100000;
+constexpr long kMostCacheMegabytes = 1024 * 1024;
+
+std::string seconds(std::chrono::milliseconds limit) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+}
+
 }  // namespace
+
+std::optional<std::chrono::milliseconds> parseDuration(std::string_view text) {
+  struct Unit {
+    std::string_view suffix;
+    long long milliseconds;
+  };
+  // "ms" before "m" and "s", which it ends with.
+  static constexpr Unit kUnits[] = {{"ms", 1}, {"s", 1000}, {"m", 60 * 1000}, {"h", 3600 * 1000}};
+  long long scale = 1000;
+  for (const Unit &unit : kUnits) {
+    if (text.size() > unit.suffix.size() &&
+        text.substr(text.size() - unit.suffix.size()) == unit.suffix) {
+      text.remove_suffix(unit.suffix.size());
+      scale = unit.milliseconds;
+      break;
+    }
+  }
+  long n = 0;
+  // At most 999999999 units: a week in ms and more than a lifetime in hours,
+  // and no overflow however it is scaled.
+  if (!parseNumber(text, 0, 999999999, n)) return std::nullopt;
+  return std::chrono::milliseconds(n * scale);
+}
 
 std::string usage() {
   return "usage: msqlsrv --data-dir DIR [--port N] [--bind ADDR] [--protocol 2|1]\n"
-         "               [--admin USER]... [--create-db NAME]...\n"
+         "               [--admin USER]... [--admin-anywhere] [--create-db NAME]...\n"
+         "               [--max-connections N] [--login-timeout T] [--idle-timeout T]\n"
+         "               [--send-timeout T] [--statement-timeout T] [--cache-memory MB]\n"
          "Serves mSQL clients from SQLite files, one file NAME.db per database.\n"
          "\n"
-         "  --data-dir DIR    directory holding the databases (required); made with\n"
-         "                    mode 0700 when missing (its parent must exist); an\n"
-         "                    existing directory keeps its mode. Database files are\n"
-         "                    made with mode 0600.\n"
-         "  --port N          TCP port; default " +
+         "  --data-dir DIR   directory holding the databases (required); made with\n"
+         "                   mode 0700 when missing (its parent must exist); an\n"
+         "                   existing directory keeps its mode. Database files are\n"
+         "                   made with mode 0600. One server per directory.\n"
+         "  --port N         TCP port; default " +
          std::to_string(wire::kDefaultPortLevel2) + " (protocol 2) or " +
          std::to_string(wire::kDefaultPortLevel1) +
          " (protocol 1);\n"
-         "                    0 picks a free port\n"
-         "  --bind ADDR       IPv4 address or host name to listen on (default 127.0.0.1)\n"
-         "  --protocol 2|1    mSQL 2.x protocol (level 22, default) or 1.x (level 6)\n"
-         "  --admin USER      user allowed to create and drop databases, reload and\n"
-         "                    shut down; repeatable (default: root and the user\n"
-         "                    running the server)\n"
-         "  --create-db NAME  create database NAME unless it exists, before listening;\n"
-         "                    repeatable\n"
+         "                   0 picks a free port\n"
+         "  --bind ADDR      IPv4 address or host name to listen on (default 127.0.0.1)\n"
+         "  --protocol 2|1   mSQL 2.x protocol (level 22, default) or 1.x (level 6)\n"
+         "  --admin USER     login allowed to create and drop databases, reload and\n"
+         "                   shut down; repeatable (default: nobody). The protocol\n"
+         "                   carries no password: anyone may log in under any name\n"
+         "  --admin-anywhere accept administration from any peer, not only loopback\n"
+         "  --create-db NAME create database NAME unless it exists, before listening;\n"
+         "                   repeatable\n"
+         "  --max-connections N\n"
+         "                   clients served at once (default " +
+         std::to_string(kDefaultMaxConnections) +
+         ")\n"
+         "  --login-timeout T, --idle-timeout T, --send-timeout T, --statement-timeout T\n"
+         "                   time limits: to log in (default " +
+         seconds(kDefaultLoginTimeout) + " s), between requests (default " +
+         seconds(kDefaultIdleTimeout) +
+         " s),\n"
+         "                   for the client to take a reply or finish a request it\n"
+         "                   began (default " +
+         seconds(kDefaultSendTimeout) +
+         " s), for one statement (default none);\n"
+         "                   T is a number with ms, s, m or h (seconds without); 0 is none\n"
+         "  --cache-memory MB\n"
+         "                   SQLite memory of all connections together (default " +
+         std::to_string(kDefaultCacheMemory / kMegabyte) +
+         ")\n"
          "  --help, --version this text; the server's version\n"
          "\n"
          "Once it listens it prints \"msqlsrv: listening on ADDR:PORT (protocol level N)\"\n"
@@ -74,8 +129,18 @@ kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
+    if (name == "--admin-anywhere") {
+      options.adminAnywhere = true;
+      continue;
+    }
+    static const std::string_view kDurations[] = {"--login-timeout", "--idle-timeout",
+                                                  "--send-timeout", "--statement-timeout"};
+    bool isDuration =
+        std::find(std::begin(kDurations), std::end(kDurations), name) != std::end(kDurations);
     bool known = name == "--data-dir" || name == "--port" || name == "--bind" ||
-                 name == "--protocol" || name == "--admin" || name == "--create-db";
+                 name == "--protocol" || name == "--admin" || name == "--create-db" ||
+                 name == "--max-connections" ||
+                 name == "--cache-memory" || isDuration;
     if (!known) {
       return kelpo::Status::failure("unknown option " + std::string(arg));
     }
@@ -86,7 +151,30 @@ kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
       value = argv[++i];
     }
     long n = 0;
-    if (name == "--data-dir") {
+    if (isDuration) {
+      std::optional<std::chrono::milliseconds> limit = parseDuration(*value);
+      if (!limit) {
+        return kelpo::Status::failure("bad time limit " + std::string(*value) + " for " +
+                                      std::string(name));
+      }
+      if (name == "--login-timeout") options.loginTimeout = *limit;
+      if (name == "--idle-timeout") options.idleTimeout = *limit;
+      if (name == "--send-timeout") options.sendTimeout = *limit;
+      if (name == "--statement-timeout") options.statementTimeout = *limit;
+    } else if (name == "--max-connections") {
+      if (!parseNumber(*value, 1, kMostConnections, n)) {
+        return kelpo::Status::failure("bad --max-connections " + std::string(*value) + " (1 to " +
+                                      std::to_string(kMostConnections) + ")");
+      }
+      options.maxConnections = static_cast<int>(n);
+    } else if (name == "--cache-memory") {
+      if (!parseNumber(*value, 1, kMostCacheMegabytes, n)) {
+        return kelpo::Status::failure("bad --cache-memory " + std::string(*value) +
+                                      " (megabytes, 1 to " + std::to_string(kMostCacheMegabytes) +
+                                      ")");
+      }
+      options.cacheMemory = n * kMegabyte;
+    } else if (name == "--data-dir") {
       options.dataDir = std::string(*value);
     } else if (name == "--port") {
       if (!parseNumber(*value, kAnyFreePort, kHighestPort, n)) {

@@ -1,7 +1,11 @@
 // The msqlsrv command line.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "msql_wire.h"
@@ -13,13 +17,29 @@ namespace msqlsrv {
 constexpr int kPortOfLevel = -1;  // the default port of the protocol level
 constexpr int kAnyFreePort = 0;   // whatever free port the system gives
 
+constexpr int kDefaultMaxConnections = 256;
+constexpr std::chrono::milliseconds kDefaultLoginTimeout = std::chrono::seconds(10);
+constexpr std::chrono::milliseconds kDefaultIdleTimeout = std::chrono::hours(8);
+constexpr std::chrono::milliseconds kDefaultSendTimeout = std::chrono::seconds(60);
+constexpr std::int64_t kMegabyte = 1024 * 1024;
+constexpr std::int64_t kDefaultCacheMemory = 256 * kMegabyte;
+
 struct Options {
   std::string dataDir;
   int port = kPortOfLevel;
   std::string bindAddress = "127.0.0.1";
-  int level = msql::wire::kLevel2;           // protocol level: 22 (protocol 2) or 6 (protocol 1)
-  std::vector<std::string> admins;           // empty: root and the user running the server
+  int level = msql::wire::kLevel2;  // protocol level: 22 (protocol 2) or 6 (protocol 1)
+  std::vector<std::string> admins;  // logins allowed to administer; empty: nobody
   std::vector<std::string> createDatabases;  // made, unless they exist, before listening
+  bool adminAnywhere = false;       // administration also from peers other than loopback
+  int maxConnections = kDefaultMaxConnections;
+  // Time limits; zero is no limit.
+  std::chrono::milliseconds loginTimeout = kDefaultLoginTimeout;
+  std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
+  std::chrono::milliseconds sendTimeout = kDefaultSendTimeout;
+  std::chrono::milliseconds statementTimeout{0};
+  // All SQLite memory of the server, page caches above all, in bytes.
+  std::int64_t cacheMemory = kDefaultCacheMemory;
   bool help = false;
 };
 
@@ -28,6 +48,10 @@ std::string usage();
 
 // Parses argv[1..argc).
 kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]);
+
+// A time limit as the options take it: a whole number with the unit "ms",
+// "s", "m" or "h" (seconds when none is given); "0" is no limit.
+std::optional<std::chrono::milliseconds> parseDuration(std::string_view text);
 
 // The port to listen on: the one given, or the protocol level's default
 // (1114 at level 22, 4333 at level 6).

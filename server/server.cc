@@ -6,34 +6,56 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace msqlsrv {
 namespace {
 
 constexpr int kListenBacklog = 128;
-// How often the accept loop wakes to reap finished connections.
+// How often the accept loop wakes to reap finished connections and to cut
+// off those past their read deadline.
 constexpr int kReapIntervalMs = 1000;
+// After a failed accept() for want of descriptors or memory: the first and
+// the longest wait before trying again. The waiting connection stays
+// pending, so without a pause the loop would spin.
+constexpr int kFirstAcceptPauseMs = 10;
+constexpr int kLongestAcceptPauseMs = 1000;
+
+bool isShortOfResources(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+std::thread startStdThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 }  // namespace
 
-Server::Server(const Options &options)
-    : address_(options.bindAddress), requestedPort_(effectivePort(options)) {
+Server::Server(const Options &options, ThreadStarter startThread)
+    : startThread_(startThread ? std::move(startThread) : ThreadStarter(startStdThread)),
+      maxConnections_(options.maxConnections),
+      address_(options.bindAddress),
+      requestedPort_(effectivePort(options)) {
   context_.dataDir = options.dataDir;
   context_.level = options.level;
   context_.version = std::string("msqlsrv ") + MSQLSRV_VERSION;
-  if (options.admins.empty()) {
-    context_.admins.insert("root");
-    if (const passwd *pw = ::getpwuid(::geteuid())) context_.admins.insert(pw->pw_name);
-  } else {
-    context_.admins.insert(options.admins.begin(), options.admins.end());
-  }
+  context_.admins.insert(options.admins.begin(), options.admins.end());
+  context_.adminAnywhere = options.adminAnywhere;
+  context_.loginTimeout = options.loginTimeout;
+  context_.idleTimeout = options.idleTimeout;
+  context_.sendTimeout = options.sendTimeout;
+  context_.statementTimeout = options.statementTimeout;
+  context_.databases = std::make_unique<DatabaseRegistry>(options.dataDir);
   context_.requestStop = [this] { stop(); };
+  // One budget for the SQLite memory of every connection: near it, the page
+  // caches give up pages instead of growing.
+  sqlite3_soft_heap_limit64(options.cacheMemory);
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wakeRead_ = pipeFds[0];
@@ -50,6 +72,9 @@ Server::~Server() {
 
 kelpo::Status Server::listen() {
   if (wakeRead_ < 0) return kelpo::Status::failure("cannot create a pipe");
+  kelpo::StatusOr<std::unique_ptr<DataDirLock>> locked = DataDirLock::acquire(context_.dataDir);
+  if (!locked.ok()) return locked.status();
+  lock_ = std::move(*locked);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(requestedPort_));
@@ -93,11 +118,14 @@ void Server::stop() {
 
 void Server::reapFinished(bool all) {
   std::list<Worker> finished;
+  long long now = steadyMilliseconds();
   {
     std::lock_guard<std::mutex> lock(workersMutex_);
     for (auto it = workers_.begin(); it != workers_.end();) {
       auto next = std::next(it);
-      if (all) ::shutdown(it->fd, SHUT_RDWR);
+      long long deadline = it->deadline.load();
+      // Its thread sees the end of the stream and finishes.
+      if (all || (deadline != 0 && now > deadline)) ::shutdown(it->fd, SHUT_RDWR);
       if (all || it->done) finished.splice(finished.end(), workers_, it);
       it = next;
     }
@@ -108,8 +136,43 @@ void Server::reapFinished(bool all) {
   }
 }
 
+bool Server::pause(int ms) {
+  pollfd wake{wakeRead_, POLLIN, 0};
+  return ::poll(&wake, 1, ms) <= 0;
+}
+
+void Server::serve(int fd) {
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (context_.activeConnections.load() >= static_cast<uint64_t>(maxConnections_)) {
+    refuseConnection(fd, "Too many connections (limit " + std::to_string(maxConnections_) + ")");
+    return;
+  }
+  ++context_.connections;
+  ++context_.activeConnections;
+  std::lock_guard<std::mutex> lock(workersMutex_);
+  Worker &worker = workers_.emplace_back();
+  worker.fd = fd;
+  try {
+    worker.thread = startThread_([this, &worker] {
+      serveConnection(worker.fd, context_, worker.deadline);
+      // Let the client see the end now; the fd is closed when reaped.
+      ::shutdown(worker.fd, SHUT_RDWR);
+      --context_.activeConnections;
+      worker.done = true;
+    });
+  } catch (const std::system_error &) {
+    // No thread to be had (a process or task limit): as over the limit.
+    workers_.pop_back();
+    --context_.activeConnections;
+    refuseConnection(fd, "Too many connections (the server cannot start another thread)");
+  }
+}
+
 void Server::run() {
+  int acceptPause = 0;
   for (;;) {
+    if (acceptPause > 0 && !pause(acceptPause)) break;
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
     int ready = ::poll(fds, 2, kReapIntervalMs);
     reapFinished(false);
@@ -118,24 +181,21 @@ void Server::run() {
     if (fds[1].revents) break;
     if (!(fds[0].revents & POLLIN)) continue;
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    ++context_.connections;
-    ++context_.activeConnections;
-    std::lock_guard<std::mutex> lock(workersMutex_);
-    Worker &worker = workers_.emplace_back();
-    worker.fd = fd;
-    worker.thread = std::thread([this, &worker] {
-      serveConnection(worker.fd, context_);
-      // Let the client see the end now; the fd is closed when reaped.
-      ::shutdown(worker.fd, SHUT_RDWR);
-      --context_.activeConnections;
-      worker.done = true;
-    });
+    if (fd < 0) {
+      acceptPause = isShortOfResources(errno)
+                        ? std::clamp(acceptPause * 2, kFirstAcceptPauseMs, kLongestAcceptPauseMs)
+                        : 0;
+      continue;
+    }
+    acceptPause = 0;
+    serve(fd);
   }
   ::close(listenFd_);
   listenFd_ = -1;
+  // Running statements stop now rather than at their end; their clients are
+  // then cut off and the threads joined.
+  context_.stopping = true;
+  context_.databases->interruptAll();
   reapFinished(true);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -9,19 +10,24 @@
 #include <thread>
 
 #include "connection.h"
+#include "data_dir_lock.h"
 #include "options.h"
 #include "status.h"
 
 namespace msqlsrv {
 
+// Starts the thread that serves one connection; throws std::system_error
+// when no thread is to be had, as std::thread does.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
 class Server {
  public:
-  explicit Server(const Options &options);
+  explicit Server(const Options &options, ThreadStarter startThread = nullptr);
   ~Server();
   Server(const Server &) = delete;
   Server &operator=(const Server &) = delete;
 
-  // Binds and listens.
+  // Locks the data directory, binds and listens.
   kelpo::Status listen();
   int port() const { return port_; }
   const std::string &address() const { return address_; }
@@ -37,10 +43,17 @@ class Server {
     int fd = -1;
     std::thread thread;
     std::atomic<bool> done{false};
+    ReadDeadline deadline{0};
   };
   void reapFinished(bool all);
+  void serve(int fd);
+  // Waits up to `ms`; false when stop() came meanwhile.
+  bool pause(int ms);
 
   ServerContext context_;
+  ThreadStarter startThread_;
+  int maxConnections_;
+  std::unique_ptr<DataDirLock> lock_;
   std::string address_;
   int requestedPort_;
   int port_ = 0;

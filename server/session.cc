@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "column_checks.h"
 #include "column_type.h"
 #include "db_names.h"
@@ -97,12 +100,42 @@ bool describeColumn(sqlite3 *db, sqlite3_stmt *stmt, int column, int level, Colu
   return declared.has_value();
 }
 
-// A failed step: a broken column rule gets its own message, anything else
-// SQLite's.
-void stepFailed(sqlite3 *db, ResultSink &sink) {
-  std::string_view message = sqlite3_errmsg(db);
-  sink.error(checkFailure(message).value_or(message));
+// The SQL functions a client may call: what queries need (aggregates, text,
+// numbers, dates, the operators LIKE, GLOB and CLIKE call) and nothing that
+// touches files, loads code or returns an address (fts3_tokenizer).
+constexpr std::string_view kAllowedFunctions[] = {
+    // aggregates
+    "avg", "count", "group_concat", "max", "min", "sum", "total",
+    // text
+    "char", "glob", "hex", "instr", "length", "like", "lower", "ltrim", "match", "quote", "replace",
+    "rtrim", "substr", "substring", "trim", "unicode", "upper",
+    // numbers and values
+    "abs", "ceil", "ceiling", "coalesce", "floor", "ifnull", "iif", "nullif", "random",
+    "randomblob", "round", "sign", "typeof", "zeroblob",
+    // dates and times
+    "date", "datetime", "julianday", "strftime", "time"};
+
+bool isAllowedFunction(const char *name) {
+  if (!name) return false;
+  std::string_view wanted = name;
+  return std::any_of(std::begin(kAllowedFunctions), std::end(kAllowedFunctions),
+                     [wanted](std::string_view allowed) {
+                       return allowed.size() == wanted.size() &&
+                              sqlite3_strnicmp(allowed.data(), wanted.data(),
+                                               static_cast<int>(wanted.size())) == 0;
+                     });
 }
+
+// Virtual machine steps between two looks at the time and the flags: often
+// enough to stop within a millisecond or so, rarely enough to cost nothing.
+constexpr int kStepsPerProgressCall = 1000;
+// A look at the client's socket costs a system call: once per this many.
+constexpr unsigned kProgressCallsPerClientCheck = 64;
+
+// Each connection keeps this much of a database in its own cache; what it
+// reads through the memory map is the system's page cache, shared by all.
+constexpr int kConnectionCacheKiB = 8 * 1024;
+constexpr long long kMemoryMapBytes = 256LL * 1024 * 1024;
 
 // match(pattern, value): the MATCH operator, which CLIKE is translated to.
 void caseBlindLike(sqlite3_context *context, int, sqlite3_value **args) {
@@ -146,12 +179,15 @@ kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dat
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
   // WAL lets readers run beside a writer; NORMAL sync keeps every committed
-  // statement across a crash of the server process. A page cache of up to
-  // 64 MB keeps a table that is read again and again off the disk calls.
-  rc = sqlite3_exec(db,
-                    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                    " PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536;",
-                    nullptr, nullptr, nullptr);
+  // statement across a crash of the server process. Reads go through a
+  // memory map, so a table read by many connections sits in memory once;
+  // the small private cache holds what the map cannot (pages in the WAL).
+  std::string pragmas =
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA case_sensitive_like=ON;"
+      " PRAGMA cache_size=-" +
+      std::to_string(kConnectionCacheKiB) +
+      "; PRAGMA mmap_size=" + std::to_string(kMemoryMapBytes) + ";";
+  rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     kelpo::Status failed = kelpo::Status::failure("Can't open database \"" + std::string(name) +
                                                   "\": " + sqlite3_errmsg(db));
@@ -162,6 +198,7 @@ kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dat
                           caseBlindLike, nullptr, nullptr);
   std::unique_ptr<Database> database(new Database(db));
   sqlite3_set_authorizer(db, &Database::authorize, database.get());
+  sqlite3_progress_handler(db, kStepsPerProgressCall, &Database::onProgress, database.get());
   return database;
 }
 
@@ -176,10 +213,11 @@ Database::~Database() {
   sqlite3_close(db_);
 }
 
-int Database::authorize(void *self, int action, const char *, const char *, const char *,
+int Database::authorize(void *self, int action, const char *, const char *second, const char *,
                         const char *) {
   if (static_cast<Database *>(self)->trusted_) return SQLITE_OK;
   switch (action) {
+    case SQLITE_FUNCTION: return isAllowedFunction(second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_PRAGMA:
@@ -191,6 +229,45 @@ int Database::authorize(void *self, int action, const char *, const char *, cons
     case SQLITE_DROP_VTABLE: return SQLITE_DENY;
     default: return SQLITE_OK;
   }
+}
+
+void Database::interrupt() { sqlite3_interrupt(db_); }
+
+int Database::onProgress(void *self) {
+  Database &d = *static_cast<Database *>(self);
+  if (d.guard_.stopping && d.guard_.stopping->load(std::memory_order_relaxed)) {
+    d.stopped_ = StopReason::ShuttingDown;
+    return 1;
+  }
+  if (std::chrono::steady_clock::now() > d.deadline_) {
+    d.stopped_ = StopReason::TimedOut;
+    return 1;
+  }
+  if (++d.progressCalls_ % kProgressCallsPerClientCheck == 0 && d.guard_.clientGone &&
+      d.guard_.clientGone()) {
+    d.stopped_ = StopReason::ClientGone;
+    return 1;
+  }
+  return 0;
+}
+
+// A failed step: a statement we stopped says why, a broken column rule gets
+// its own message, anything else SQLite's.
+void Database::stepFailed(ResultSink &sink) {
+  int code = sqlite3_errcode(db_);
+  if (code == SQLITE_INTERRUPT && stopped_ == StopReason::TimedOut) {
+    sink.error("Query stopped: it ran longer than the statement time limit (" +
+               std::to_string(guard_.timeout.count()) + " ms)");
+    return;
+  }
+  if (code == SQLITE_INTERRUPT &&
+      (stopped_ == StopReason::ShuttingDown ||
+       (guard_.stopping && guard_.stopping->load(std::memory_order_relaxed)))) {
+    sink.error("Query stopped: the server is shutting down");
+    return;
+  }
+  std::string_view message = sqlite3_errmsg(db_);
+  sink.error(checkFailure(message).value_or(message));
 }
 
 std::vector<std::string> Database::tables() {
@@ -289,6 +366,15 @@ void Database::run(std::string_view query, int level, ResultSink &sink) {
 }
 
 void Database::execute(KeptStatement &kept, int level, ResultSink &sink) {
+  stopped_ = StopReason::None;
+  progressCalls_ = 0;
+  deadline_ = guard_.timeout.count() > 0 ? std::chrono::steady_clock::now() + guard_.timeout
+                                         : std::chrono::steady_clock::time_point::max();
+  // Our catalog lookups after the statement run without a deadline.
+  struct EndDeadline {
+    std::chrono::steady_clock::time_point &deadline;
+    ~EndDeadline() { deadline = std::chrono::steady_clock::time_point::max(); }
+  } endDeadline{deadline_};
   // However the statement ends, it is reset for the next time.
   struct ResetOnExit {
     KeptStatement &kept;
@@ -311,7 +397,7 @@ void Database::execute(KeptStatement &kept, int level, ResultSink &sink) {
   int columns = sqlite3_column_count(s);
   if (columns == 0) {
     if (rc != SQLITE_DONE) {
-      stepFailed(db_, sink);
+      stepFailed(sink);
     } else if (statement.kind == StatementKind::Definition) {
       sink.done(0);  // a definition changes no rows
     } else {
@@ -320,7 +406,7 @@ void Database::execute(KeptStatement &kept, int level, ResultSink &sink) {
     return;
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    stepFailed(db_, sink);
+    stepFailed(sink);
     return;
   }
 
@@ -346,7 +432,7 @@ void Database::execute(KeptStatement &kept, int level, ResultSink &sink) {
     if (!sink.row(reader.read(s))) return;
   }
   if (rc != SQLITE_DONE) {
-    stepFailed(db_, sink);
+    stepFailed(sink);
     return;
   }
   for (std::size_t i = 0; i < count; ++i) {

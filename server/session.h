@@ -1,6 +1,9 @@
 // One client's SQLite database: opening, catalog lookups and statements.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +34,15 @@ class ResultSink {
   virtual void end(const std::vector<ColumnDescription> &columns) = 0;
 };
 
+// What may stop a running statement before its end.
+struct StatementGuard {
+  std::chrono::milliseconds timeout{0};  // zero: no limit
+  // Asked every few thousand steps of a running statement: true when nobody
+  // is left to take its result.
+  std::function<bool()> clientGone;
+  const std::atomic<bool> *stopping = nullptr;  // the server is shutting down
+};
+
 class Database {
  public:
   // Opens an existing database; fails when it does not exist. Failures here
@@ -50,12 +62,24 @@ class Database {
   // Every outcome, a failed translation too, goes to the sink.
   void run(std::string_view query, int level, ResultSink &sink);
 
+  void setGuard(StatementGuard guard) { guard_ = std::move(guard); }
+  // Stops the statement running now, if any; safe from any thread while the
+  // database is open.
+  void interrupt();
+
  private:
+  enum class StopReason { None, TimedOut, ClientGone, ShuttingDown };
   explicit Database(sqlite3 *db);
   void execute(KeptStatement &statement, int level, ResultSink &sink);
   static int authorize(void *self, int action, const char *, const char *, const char *,
                        const char *);
+  static int onProgress(void *self);
+  void stepFailed(ResultSink &sink);
   sqlite3 *db_;
+  StatementGuard guard_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+  unsigned progressCalls_ = 0;
+  StopReason stopped_ = StopReason::None;
   std::unique_ptr<StatementCache> statements_;  // the client's, not our catalog lookups
   bool trusted_ = false;                        // our own catalog statements, not a client's
 };

@@ -21,6 +21,8 @@ class PacketReader {
  public:
   explicit PacketReader(int fd) : fd_(fd), buffer_(kBufferSize) {}
   ReadStatus read(std::string &payload);
+  // Whether bytes already received wait to be read.
+  bool buffered() const { return start_ < end_; }
 
  private:
   static constexpr std::size_t kBufferSize = 16 * 1024;

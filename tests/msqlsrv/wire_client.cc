@@ -17,7 +17,7 @@ void WireClient::close() {
   fd_ = -1;
 }
 
-bool WireClient::connect(int port) {
+bool WireClient::connect(int port, const std::string &host) {
   close();
   fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd_ < 0) return false;
@@ -27,7 +27,7 @@ bool WireClient::connect(int port) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return false;
   if (::connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) return false;
   std::optional<std::string> greeting = receive();
   if (!greeting) return false;

@@ -31,8 +31,9 @@ class WireClient {
   WireClient(const WireClient &) = delete;
   WireClient &operator=(const WireClient &) = delete;
 
-  // Connects and reads the greeting (kept in greeting()).
-  bool connect(int port);
+  // Connects to `host` (an IPv4 address) and reads the greeting (kept in
+  // greeting()).
+  bool connect(int port, const std::string &host = "127.0.0.1");
   // Connects, reads the greeting, logs in as `loginLine` (e.g. "x_bob\n").
   bool open(int port, const std::string &loginLine);
 
@@ -51,6 +52,7 @@ class WireClient {
   std::string request(const std::string &payload);
 
   const std::string &greeting() const { return greeting_; }
+  int fd() const { return fd_; }
 
  private:
   Reply readRows(Reply reply, std::size_t sequences);

@@ -33,6 +33,8 @@ class MsqlsrvProcess {
   MsqlsrvProcess &operator=(const MsqlsrvProcess &) = delete;
 
   int port() const { return port_; }
+  // The server's process id while it runs (for resource limits and CPU use).
+  pid_t pid() const { return pid_; }
   const std::string &listeningLine() const { return line_; }
   // Sends SIGTERM and returns the exit status (or -1).
   int stop();
