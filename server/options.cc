@@ -139,8 +139,7 @@ kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
         std::find(std::begin(kDurations), std::end(kDurations), name) != std::end(kDurations);
     bool known = name == "--data-dir" || name == "--port" || name == "--bind" ||
                  name == "--protocol" || name == "--admin" || name == "--create-db" ||
-                 name == "--max-connections" ||
-                 name == "--cache-memory" || isDuration;
+                 name == "--max-connections" || name == "--cache-memory" || isDuration;
     if (!known) {
       return kelpo::Status::failure("unknown option " + std::string(arg));
     }
