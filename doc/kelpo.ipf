@@ -76,8 +76,10 @@ databases.
 "$BUILD/bin/msqladm" -h "localhost:$PORT" list
 :exmp.
 :p.:hp2.5. Register the driver:ehp2. from the template the build wrote, and
-tell the client library the port through an msql.conf that
-:hp4.KELPO_MSQL_CONF:ehp4. names (without one the port is 1114):
+tell the client library the port for data sources that give none (6a)
+through an msql.conf that :hp4.KELPO_MSQL_CONF:ehp4. names (see
+:link reftype=hd refid=port.Server port and msql.conf:elink. for the other
+places; with none found the port is 1114):
 :xmp.
 odbcinst -i -d -f "$BUILD/odbcinst.ini"
 printf '[general]\ntcp_port = %s\n' "$PORT" > "$ODBCSYSINI/msql.conf"
@@ -147,8 +149,29 @@ your own with :hp4.ODBCSYSINI=<dir>:ehp4. and
 :hp4.ODBCINI=<dir>/odbc.ini:ehp4..
 
 :h1 id=dsn.Data sources
-:p.A data source is one text: a user name and ".", the database name, "@"
-and the server host. The user part and the host part may be left out:
+:p.A data source is an odbc.ini section in one of two forms. Both drivers
+read it the same way, through unixODBC and iODBC alike.
+:p.:hp2.Keys.:ehp2. A section with any of the keys Server, Port, Database
+and User is read by its keys:
+:xmp.
+[mydb]
+Driver   = Kelpo mSQL 2.x
+Server   = dbhost
+Port     = 1114
+Database = sample
+User     = demo
+:exmp.
+:p.Server is a host name or IPv4 address and may be written
+host&colon.port; Port wins over a port written there. Left out, the server
+is this machine, the port is the one of
+:link reftype=hd refid=port.msql.conf:elink. (2.x) or 4333 and
+MSQL_TCP_PORT over it (1.x), and
+the user is your login name; a user given by the application wins over
+User. A section without Database fails to connect.
+:p.:hp2.The name as the data source text.:ehp2. A section without those
+keys keeps the older meaning: its name is one text, a user name and ".",
+the database name, "@" and the server host, which may be written
+host&colon.port. The user part and the host part may be left out:
 :table cols='24 46'.
 :row.:c.demo.sample@dbhost:c.user demo, database sample, server dbhost
 :row.:c.sample@dbhost:c.your login name (USER), database sample, server dbhost
@@ -160,9 +183,11 @@ host name holds a dot: :hp4.demo.sample@127.0.0.1:ehp4.. A user name given
 to the connect call (as isql and sqlpeek do) replaces the one in the text.
 unixODBC allows data source names of up to 32 characters.
 :p.A connection string works too: :hp4.DSN=sample@dbhost;UID=demo:ehp4.
-(there DSN holds the database and the host only; UID may carry the password
-after a "/", or give it with PWD). The mSQL protocol sends no password, so a
-password is accepted and never used.
+(there DSN holds the database and the host only, or names a section with
+keys; UID may carry the password after a "/", or give it with PWD).
+SERVER=host[&colon.port], PORT and DATABASE may stand beside DSN, or
+without it beside DRIVER, and win over the data source's. The mSQL
+protocol sends no password, so a password is accepted and never used.
 
 :h1 id=tools.The tools
 :h2 id=sqlpeek.sqlpeek
@@ -224,12 +249,21 @@ KELPO_TRACE=2 VOZEVEZ_DEBUG=msql_api:msql_query isql demo.sample@localhost
 :exmp.
 
 :h1 id=port.Server port and msql.conf
-:p.The 2.x driver takes the server's TCP port from the file
-:hp4.msql.conf:ehp4., read once per process when the first connection is
-opened. It lies in the folder of the running program; since programs such as
-isql live where users cannot write, :hp2.KELPO_MSQL_CONF:ehp2. may name the
-file to read instead. Without the file the driver writes "Failed to open
-config file" and the reason on standard error and uses port 1114.
+:p.A port the data source gives (Port, Server=host&colon.port,
+name@host&colon.port) or the connection string gives (PORT,
+SERVER=host&colon.port) wins, so two data sources can reach two servers from
+one program. Otherwise the 2.x driver takes the port from the file
+:hp4.msql.conf:ehp4., read once per process on its first connection without
+a port: the first of these files it can open.
+:ol.
+:li.The file :hp2.KELPO_MSQL_CONF:ehp2. names.
+:li.msql.conf in the folder of the running program (/usr/bin/msql.conf for
+isql or python3, where users cannot write).
+:li.<prefix>/etc/kelpo/msql.conf, which :hp4.cmake --install:ehp4. puts
+there with the defaults commented.
+:eol.
+:p.Without any of them the driver writes "Failed to open config file", the
+reason and the files tried on standard error, and uses port 1114.
 :xmp.
 [General]
 tcp_port = 1114
@@ -237,8 +271,10 @@ tcp_port = 1114
 :p.The file may also hold msql_user, admin_user, pid_file, inst_dir and
 unix_port; the driver accepts and ignores them. Names are case-insensitive.
 :note.A malformed file (a directive before the section header, an unknown
-section or directive) ends the program that loaded the driver with a
-"Config Error" line and exit status 1.
+section or directive) gives a "Config Error" line naming the file and the
+line. Every connection that needs the file then fails with 08001 and that
+text until the file is mended and the program started again; the program
+itself goes on.
 :p.The 1.x driver uses the services entry :hp4.msql:ehp4. or, when set, the
 environment variable :hp2.MSQL_TCP_PORT:ehp2.; without either it connects to
 port 4333.

@@ -21,8 +21,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from msqlsrv_process import (Failure, MsqlsrvProcess, create_database,  # noqa: E402
-                             write_msql_conf)
+from msqlsrv_process import Failure, MsqlsrvProcess, write_msql_conf  # noqa: E402
 
 USAGE = "usage: demo.py BUILD_DIR [--msql1]"
 DATABASE = "sample"
@@ -97,19 +96,16 @@ def given_statements():
 
 
 def start_server(server_bin, work, protocol):
+    """The server, listening with the sample database made."""
     try:
         server = MsqlsrvProcess(server_bin, os.path.join(work, "data"),
                                 os.path.join(work, "msqlsrv.log"),
-                                ["--protocol", str(protocol), "--admin", USER])
+                                ["--protocol", str(protocol), "--admin", USER,
+                                 "--create-db", DATABASE])
     except Failure as e:
         sys.stderr.write(e.output)
         die("msqlsrv did not start")
     say(server.listening_line)
-    try:
-        create_database(server.port, DATABASE, USER)
-    except Failure as e:
-        server.stop()
-        die(e.reason)
     say("created database '%s'" % DATABASE)
     return server
 

@@ -7,12 +7,8 @@ order in one bash, after the lines marked "# placeholder" get this test's
 values (a private HOME, data directory and free port, the build tree under
 test). KIND is "run" (run as it is), "server" (starts msqlsrv in the
 background; the test waits for its listening line) or "keys" (the odbc.ini
-keys form of a data source). Exit status 0 passed, 1 failed, 77 skipped (no
-isql or odbcinst).
-
-The keys form needs drivers that read Server/Port/Database/User; a driver
-that does not takes the section's name for the database and answers
-"Unknown database", and that block alone is then reported as skipped.
+keys form of a data source, run as it is; the mark keeps that form in the
+recipe). Exit status 0 passed, 1 failed, 77 skipped (no isql or odbcinst).
 """
 import argparse
 import html
@@ -28,8 +24,7 @@ import tempfile
 MARK = re.compile(r"^<!-- recipe: (\w+) -->\n```sh\n(.*?)^```\n", re.MULTILINE | re.DOTALL)
 PLACEHOLDER = re.compile(r"^(\w+)=.*?(\s+# placeholder\b.*)$", re.MULTILINE)
 GREETING = "Hello from my own data source"
-UNKNOWN_KEYS_SIGN = 'Unknown database "mydata"'
-SKIPPED_KEYS = "readme_recipe: the drivers do not read odbc.ini keys yet: keys form skipped"
+GREETING_ROWS = 2  # the name form's SELECT and the keys form's
 
 
 def recipe_blocks(readme):
@@ -78,9 +73,9 @@ def script_for(blocks, values, work):
     ]
     for kind, body in blocks:
         body = substitute(body, values, used)
-        if kind == "run":
+        if kind in ("run", "keys"):
             lines.append(body)
-        elif kind == "server":
+        else:  # server
             log = shlex.quote(os.path.join(work, "server.log"))
             lines += [
                 "{", body, "} >" + log + " 2>&1",
@@ -88,15 +83,6 @@ def script_for(blocks, values, work):
                 "for _ in $(seq 600); do grep -q 'listening on' " + log + " && break; sleep 0.1; done",
                 "cat " + log,
                 "grep -q 'listening on' " + log,
-            ]
-        else:  # keys
-            out = shlex.quote(os.path.join(work, "keys.out"))
-            lines += [
-                "if (", body, ") >" + out + " 2>&1; then cat " + out + "; else",
-                "  cat " + out,
-                "  grep -qF " + shlex.quote(UNKNOWN_KEYS_SIGN) + " " + out + " || exit 1",
-                "  echo " + shlex.quote(SKIPPED_KEYS),
-                "fi",
             ]
     lines.append("wait")  # the recipe's last step stops the server
     missing = set(values) - used
@@ -144,10 +130,9 @@ def main():
     if run.returncode != 0:
         print(f"readme_recipe: the recipe ended with status {run.returncode}", file=sys.stderr)
         return 1
-    expected = 1 if SKIPPED_KEYS in run.stdout else 2
     rows = [line for line in run.stdout.splitlines() if GREETING in line and "INSERT" not in line]
-    if len(rows) != expected:
-        print(f"readme_recipe: expected the greeting row {expected} times, saw {len(rows)}",
+    if len(rows) != GREETING_ROWS:
+        print(f"readme_recipe: expected the greeting row {GREETING_ROWS} times, saw {len(rows)}",
               file=sys.stderr)
         return 1
     return 0

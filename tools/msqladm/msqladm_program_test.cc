@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +38,8 @@ class MsqladmProgram : public ::testing::Test {
 
   // A table made through the client library, for `fields` to describe.
   void createTable(const std::string &database, const char *statement) {
-    std::string conf = scratch_.write(
-        "msql.conf", "[general]\ntcp_port = " + std::to_string(server_->port()) + "\n");
-    ASSERT_EQ(msqlLoadConfig(conf.c_str()), 0);
-    int sock = msqlOpenServer("127.0.0.1", nullptr);
+    std::string address = "127.0.0.1:" + std::to_string(server_->port());
+    int sock = msqlOpenServer(address.c_str(), nullptr);
     ASSERT_GE(sock, 0);
     EXPECT_EQ(msqlUseDB(sock, database.c_str()), 0);
     EXPECT_GE(msqlSendQuery(sock, statement), 0);
@@ -113,6 +112,24 @@ TEST_F(MsqladmProgram, EveryCommandAgainstMsqlsrv) {
   EXPECT_NE(gone.err.find("cannot connect to 127.0.0.1:" + std::to_string(server_->port())),
             std::string::npos)
       << gone.err;
+}
+
+TEST_F(MsqladmProgram, PortWithTheHostWinsOverMsqlConf) {
+  startServer({});
+  // msql.conf names a port nobody listens on; -h names the server's.
+  std::string conf = scratch_.write("msql.conf", "[general]\ntcp_port = 1\n");
+  ::setenv("KELPO_MSQL_CONF", conf.c_str(), 1);
+  std::string port = std::to_string(server_->port());
+  for (const std::string &server : {"127.0.0.1:" + port, ":" + port}) {
+    ProgramRun run =
+        kelpo::testing::runProgram(MSQLADM_PROGRAM, {"-h", server, "version"}, scratch_.path());
+    EXPECT_EQ(run.exitCode, 0) << server << ": " << run.err;
+  }
+  ProgramRun confPort =
+      kelpo::testing::runProgram(MSQLADM_PROGRAM, {"-h", "127.0.0.1", "version"}, scratch_.path());
+  ::unsetenv("KELPO_MSQL_CONF");
+  EXPECT_EQ(confPort.exitCode, 2);
+  EXPECT_NE(confPort.err.find("cannot connect to 127.0.0.1:1"), std::string::npos) << confPort.err;
 }
 
 TEST_F(MsqladmProgram, UnknownDatabaseIsRefused) {

@@ -1,7 +1,5 @@
 #include "run_command.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,22 +28,6 @@ int failed(const char *what, const std::string &subject) {
   std::string text = errorText();
   std::fprintf(stderr, "msqladm: %s%s: %s\n", what, subject.c_str(), text.c_str());
   return text == MSQL_SERVER_GONE_TEXT ? kExitNoServer : kExitRefused;
-}
-
-// The client library takes the port from msql.conf alone; a port given with
-// -h reaches it as a private msql.conf of one directive.
-bool loadPort(int port) {
-  const char *tmp = std::getenv("TMPDIR");
-  std::string path =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/msqladm-port-XXXXXX";
-  int fd = ::mkstemp(path.data());
-  if (fd < 0) return false;
-  std::string text = "[general]\ntcp_port = " + std::to_string(port) + "\n";
-  bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ::close(fd);
-  bool loaded = written && msqlLoadConfig(path.c_str()) == 0;
-  ::unlink(path.c_str());
-  return loaded;
 }
 
 struct ResultRelease {
@@ -143,16 +125,14 @@ int runCommand(const Invocation &invocation, std::FILE *answers) {
                  invocation.operands[0].c_str());
     return kExitNotDropped;
   }
-  if (invocation.port && !loadPort(*invocation.port)) {
-    std::fprintf(stderr, "msqladm: cannot hand port %d to the client library\n", *invocation.port);
-    return kExitNoServer;
-  }
   // The library logs in as $USER when given no user name (a name it is
   // given goes to the server in another form).
   if (!invocation.user.empty()) ::setenv("USER", invocation.user.c_str(), 1);
 
   const char *host = invocation.host.empty() ? kDefaultHost : invocation.host.c_str();
-  int sock = msqlOpenServer(host, nullptr);
+  // msqlOpenServer takes "host:port" itself; without a port it uses msql.conf's.
+  std::string address = invocation.port ? host + (":" + std::to_string(*invocation.port)) : host;
+  int sock = msqlOpenServer(address.c_str(), nullptr);
   if (sock < 0) {
     std::fprintf(stderr, "msqladm: cannot connect to %s:%d: %s\n", host,
                  invocation.port ? *invocation.port : msqlConfigInt("tcp_port"),
