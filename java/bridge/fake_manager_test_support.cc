@@ -82,6 +82,27 @@ void names(Received &r, std::initializer_list<std::pair<SQLCHAR *, SQLSMALLINT>>
   for (const auto &arg : args) input(r, arg.first, arg.second);
 }
 
+// The option calls of both handle kinds record alike: a value above 32 bits
+// is the address of a text.
+SQLRETURN setOption(const char *function, void *handle, SQLUSMALLINT option, SQLULEN value) {
+  auto &r = begin(function, {handle});
+  r.numbers.push_back(option);
+  r.numbers.push_back(static_cast<int64_t>(value));
+  if (value > 0xffffffffu) r.texts.push_back(reinterpret_cast<const char *>(value));
+  return script.rc;
+}
+
+SQLRETURN getOption(const char *function, void *handle, SQLUSMALLINT option, SQLPOINTER value) {
+  auto &r = begin(function, {handle});
+  r.numbers.push_back(option);
+  if (script.text.empty()) {
+    openNumberOutput(r, value);
+  } else {
+    textOutput(r, value, 512);
+  }
+  return script.rc;
+}
+
 }  // namespace
 
 }  // namespace fake
@@ -186,41 +207,19 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value, S
 }
 
 SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) {
-  auto &r = fake::begin("SQLSetConnectOption", {dbc});
-  r.numbers.push_back(option);
-  r.numbers.push_back(static_cast<int64_t>(value));
-  if (value > 0xffffffffu) r.texts.push_back(reinterpret_cast<const char *>(value));
-  return fake::script.rc;
+  return fake::setOption("SQLSetConnectOption", dbc, option, value);
 }
 
 SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLPOINTER value) {
-  auto &r = fake::begin("SQLGetConnectOption", {dbc});
-  r.numbers.push_back(option);
-  if (fake::script.text.empty()) {
-    fake::openNumberOutput(r, value);
-  } else {
-    fake::textOutput(r, value, 512);
-  }
-  return fake::script.rc;
+  return fake::getOption("SQLGetConnectOption", dbc, option, value);
 }
 
 SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLULEN value) {
-  auto &r = fake::begin("SQLSetStmtOption", {stmt});
-  r.numbers.push_back(option);
-  r.numbers.push_back(static_cast<int64_t>(value));
-  if (value > 0xffffffffu) r.texts.push_back(reinterpret_cast<const char *>(value));
-  return fake::script.rc;
+  return fake::setOption("SQLSetStmtOption", stmt, option, value);
 }
 
 SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT stmt, SQLUSMALLINT option, SQLPOINTER value) {
-  auto &r = fake::begin("SQLGetStmtOption", {stmt});
-  r.numbers.push_back(option);
-  if (fake::script.text.empty()) {
-    fake::openNumberOutput(r, value);
-  } else {
-    fake::textOutput(r, value, 512);
-  }
-  return fake::script.rc;
+  return fake::getOption("SQLGetStmtOption", stmt, option, value);
 }
 
 SQLRETURN SQL_API SQLNativeSql(SQLHDBC dbc, SQLCHAR *in, SQLINTEGER inLength, SQLCHAR *out,
