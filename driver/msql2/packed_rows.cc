@@ -83,8 +83,23 @@ bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
   if (width != width_ || textBytes > kTextMask) return false;
   size_t seekSlot = static_cast<size_t>(count_ / kSeekStep);
   if (count_ % kSeekStep == 0 && seekSlot >= seekCapacity_ && !growSeekIndex()) return false;
+  // The bytes from the first value to the end of the last are the values
+  // and the lengths between them: one search there finds no NUL in the
+  // usual row, which then needs no search value by value.
+  const char *spanStart = nullptr;
+  const char *spanEnd = nullptr;
   bool hasNulls = false;
-  for (int i = 0; i < width; ++i) hasNulls |= values[i].null;
+  for (int i = 0; i < width; ++i) {
+    if (values[i].null) {
+      hasNulls = true;
+      continue;
+    }
+    if (spanStart == nullptr) spanStart = values[i].data;
+    spanEnd = values[i].data + values[i].size;
+  }
+  bool nulInside =
+      spanStart != nullptr &&
+      std::memchr(spanStart, '\0', static_cast<size_t>(spanEnd - spanStart)) != nullptr;
   size_t bitmapBytes = hasNulls ? bitmapBytes_ : 0;
   if (!reserve(kHeaderBytes + bitmapBytes + textBytes)) return false;
 
@@ -99,8 +114,10 @@ bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
       continue;
     }
     size_t size = value.size;
-    if (const void *nul = std::memchr(value.data, '\0', size))
-      size = static_cast<size_t>(static_cast<const char *>(nul) - value.data);
+    if (nulInside) {
+      if (const void *nul = std::memchr(value.data, '\0', size))
+        size = static_cast<size_t>(static_cast<const char *>(nul) - value.data);
+    }
     std::memcpy(text, value.data, size);
     text[size] = '\0';
     text += size + 1;
