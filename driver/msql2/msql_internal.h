@@ -101,6 +101,13 @@ void *allocRecord(size_t size);
 // freeBlock takes the same size back.
 void *allocBlock(size_t size);
 void freeBlock(void *block, size_t size);
+// Blocks of a result's storage: small results stay small; a large one soon
+// uses blocks big enough (a huge page) that the per-block cost vanishes.
+constexpr size_t kFirstResultBlockSize = 4 * 1024;
+constexpr size_t kLargestResultBlockSize = 2 * 1024 * 1024;
+inline size_t nextResultBlockSize(size_t size) {
+  return size * 2 > kLargestResultBlockSize ? kLargestResultBlockSize : size * 2;
+}
 char *copyText(std::string_view text);
 
 QueryDataRow *newRow(int width);

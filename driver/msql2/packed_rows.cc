@@ -8,10 +8,6 @@ namespace msql {
 
 namespace {
 
-// As the arena's: small results stay small, large ones soon use blocks of
-// a huge page each.
-constexpr size_t kFirstBlockSize = 4 * 1024;
-constexpr size_t kLargestBlockSize = 2 * 1024 * 1024;
 constexpr size_t kFirstSeekCapacity = 16;
 
 }  // namespace
@@ -36,7 +32,7 @@ PackedRows &PackedRows::operator=(PackedRows &&other) noexcept {
 
 bool PackedRows::reserve(size_t bytes) {
   if (at_ != nullptr && static_cast<size_t>(end_ - at_) >= bytes) return true;
-  size_t size = nextBlockSize_ < kFirstBlockSize ? kFirstBlockSize : nextBlockSize_;
+  size_t size = nextBlockSize_ < kFirstResultBlockSize ? kFirstResultBlockSize : nextBlockSize_;
   size_t needed = sizeof(Block) + bytes + kBlockEndBytes;
   if (size < needed) size = needed;
   auto *block = static_cast<Block *>(allocBlock(size));
@@ -55,7 +51,7 @@ bool PackedRows::reserve(size_t bytes) {
   last_ = block;
   at_ = data;
   end_ = reinterpret_cast<char *>(block) + size - kBlockEndBytes;
-  nextBlockSize_ = size * 2 > kLargestBlockSize ? kLargestBlockSize : size * 2;
+  nextBlockSize_ = nextResultBlockSize(size);
   return true;
 }
 
