@@ -108,10 +108,13 @@ bool OdbcStatement::bindColumns() {
         column.buffer.resize(sizeof(SQLINTEGER));
         break;
       case SQL_REAL:
-      case SQL_FLOAT:
-      case SQL_DOUBLE:
         column.cType = SQL_C_FLOAT;
         column.buffer.resize(sizeof(SQLREAL));
+        break;
+      case SQL_FLOAT:  // double precision, as SQL_DOUBLE
+      case SQL_DOUBLE:
+        column.cType = SQL_C_DOUBLE;
+        column.buffer.resize(sizeof(SQLDOUBLE));
         break;
       default:
         column.cType = SQL_C_CHAR;

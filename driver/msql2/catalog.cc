@@ -18,7 +18,9 @@ ResultHandle *listRequest(Connection &conn, int code, const char *columnName,
   if (res == nullptr) return nullptr;
   ResultArena arena;
   RowList rows(&arena);
-  if (sendRequest(conn, code, args) != 0 || readRows(conn, kListWidth, &rows) < 0) {
+  PackedRows packedRows;
+  RowSink rowSink = packingRows() ? RowSink(&packedRows) : RowSink(&rows);
+  if (sendRequest(conn, code, args) != 0 || readRows(conn, kListWidth, rowSink) < 0) {
     msqlReleaseResult(res);
     return nullptr;
   }
@@ -31,6 +33,7 @@ ResultHandle *listRequest(Connection &conn, int code, const char *columnName,
   res->numRows = rows.count();
   res->rows = res->rowCursor = rows.release();
   adoptArena(res, &arena, true, false);
+  if (res->rows == nullptr) adoptPackedRows(res, &packedRows);
   res->fields = res->fieldCursor = field;
   res->numFields = kListWidth;
   return res;
@@ -44,7 +47,7 @@ ResultHandle *listFields(Connection &conn, const char *table) {
   ResultArena arena;
   RowList descriptions(&arena);
   if (sendRequest(conn, wire::REQ_LIST_FIELDS, {textOrEmpty(table)}) != 0 ||
-      readRows(conn, kDescriptionWidth, &descriptions) < 0) {
+      readRows(conn, kDescriptionWidth, RowSink(&descriptions)) < 0) {
     msqlReleaseResult(res);
     return nullptr;
   }

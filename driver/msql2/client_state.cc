@@ -51,6 +51,7 @@ void ConnectionTable::clear() {
 void PendingResult::clear() {
   traceRowsFreed(rows);
   traceRowsFreed(descriptionRows);
+  packedRows.clear();
   arena.clear();
   forget();
 }

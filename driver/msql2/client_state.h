@@ -24,6 +24,7 @@
 #include "config_parse.h"
 #include "msql.h"
 #include "msql_wire.h"
+#include "packed_rows.h"
 #include "reply.h"
 #include "result_arena.h"
 #include "socket_wait.h"
@@ -145,12 +146,15 @@ struct ClientConfig {
 // The rows of the last query's result set, until taken or replaced.
 struct PendingResult {
   QueryDataRow *rows = nullptr;
+  PackedRows packedRows;  // the rows instead, while they are kept packed
   int rowCount = 0;
   QueryDataRow *descriptionRows = nullptr;
   int columnCount = 0;
   ResultArena arena;  // holds both row lists
 
-  bool empty() const { return rows == nullptr && descriptionRows == nullptr; }
+  bool empty() const {
+    return rows == nullptr && packedRows.count() == 0 && descriptionRows == nullptr;
+  }
   // Frees the rows (with their free traces).
   void clear();
   // Forgets the rows once their memory went elsewhere.

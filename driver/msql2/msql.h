@@ -118,6 +118,13 @@ int msqlGetServerStats(int sock);
 
 // ---- Result walking ------------------------------------------------------
 
+// A result read from a server keeps its rows packed unless msql_malloc is
+// on (then as QueryDataRow records, each traced). Packed, `rows` and
+// `rowCursor` point at one row record of the handle (null at the end), whose
+// `width` is the result's and whose `values` msqlNextRow fills in place: the
+// array it returns holds the row until the next msqlNextRow on the handle;
+// the texts it points at last until msqlReleaseResult.
+
 char **msqlNextRow(ResultHandle *res);
 FieldListEntry *msqlNextField(ResultHandle *res);
 void msqlFieldSeek(ResultHandle *res, int pos);

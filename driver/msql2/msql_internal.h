@@ -10,6 +10,7 @@
 
 #include "client_state.h"
 #include "msql.h"
+#include "packed_rows.h"
 #include "result_arena.h"
 #include "row_decode.h"
 
@@ -60,6 +61,20 @@ class RowList {
   int count_ = 0;
 };
 
+// Where readRows puts the rows it reads: packed, or as row records.
+class RowSink {
+ public:
+  explicit RowSink(RowList *list) : list_(list) {}
+  explicit RowSink(PackedRows *packed) : packed_(packed) {}
+  // False when memory runs out.
+  bool store(int width, const RowValue *values, size_t textBytes);
+  int count() const { return packed_ != nullptr ? packed_->count() : list_->count(); }
+
+ private:
+  RowList *list_ = nullptr;
+  PackedRows *packed_ = nullptr;
+};
+
 // Values in a row that describes one column of a result: table, name, type,
 // length, not-null flag, second flag.
 constexpr int kDescriptionWidth = 6;
@@ -70,11 +85,14 @@ constexpr int kDescriptionWidth = 6;
 // first, so the connection stays in step. `replyConsumed` tells whether
 // the server has finished its reply (error reply, lost connection) so that
 // no further sequence is to be read.
-int readRows(Connection &conn, int width, RowList *rows, bool *replyConsumed = nullptr);
+int readRows(Connection &conn, int width, RowSink rows, bool *replyConsumed = nullptr);
 
 // ---- Result records ---------------------------------------------------------
 
 inline bool tracing(int level) { return (clientState().debugLevel & level) != 0; }
+// Whether the rows of results read from now on are kept packed: they are
+// unless every record's allocation is to be traced.
+inline bool packingRows() { return !tracing(DEBUG_MALLOC); }
 
 // Allocation of single result records; zeroed memory, null when memory runs
 // out. Results read from a server keep their records in an arena instead.
@@ -83,6 +101,13 @@ void *allocRecord(size_t size);
 // freeBlock takes the same size back.
 void *allocBlock(size_t size);
 void freeBlock(void *block, size_t size);
+// Blocks of a result's storage: small results stay small; a large one soon
+// uses blocks big enough (a huge page) that the per-block cost vanishes.
+constexpr size_t kFirstResultBlockSize = 4 * 1024;
+constexpr size_t kLargestResultBlockSize = 2 * 1024 * 1024;
+inline size_t nextResultBlockSize(size_t size) {
+  return size * 2 > kLargestResultBlockSize ? kLargestResultBlockSize : size * 2;
+}
 char *copyText(std::string_view text);
 
 QueryDataRow *newRow(int width);
@@ -92,6 +117,8 @@ QueryDataRow *storeRow(ResultArena *arena, int width, const RowValue *values, si
 ResultHandle *newResultHandle();
 // Hands `arena` (and with it the rows and fields in it) to the handle.
 void adoptArena(ResultHandle *res, ResultArena *arena, bool rowsInArena, bool fieldsInArena);
+// Hands packed rows to the handle as its rows (none when `rows` is empty).
+void adoptPackedRows(ResultHandle *res, PackedRows *rows);
 void freeRowList(QueryDataRow *rows);
 void freeFieldList(FieldListEntry *fields);
 // The free traces of records that live in an arena.

@@ -50,7 +50,15 @@ void drainSequence(Connection &conn) {
 
 }  // namespace
 
-int readRows(Connection &conn, int width, RowList *rows, bool *replyConsumed) {
+bool RowSink::store(int width, const RowValue *values, size_t textBytes) {
+  if (packed_ != nullptr) return packed_->append(width, values, textBytes);
+  QueryDataRow *row = storeRow(list_->arena(), width, values, textBytes);
+  if (row == nullptr) return false;
+  list_->append(row);
+  return true;
+}
+
+int readRows(Connection &conn, int width, RowSink rows, bool *replyConsumed) {
   bool consumedDummy;
   bool &consumed = replyConsumed != nullptr ? *replyConsumed : consumedDummy;
   consumed = true;
@@ -77,9 +85,7 @@ int readRows(Connection &conn, int width, RowList *rows, bool *replyConsumed) {
       if (error != RowError::None) {
         setError("%s", rowErrorText(error));
         failed = true;
-      } else if (QueryDataRow *row = storeRow(rows->arena(), width, values.data(), textBytes)) {
-        rows->append(row);
-      } else {
+      } else if (!rows.store(width, values.data(), textBytes)) {
         setError("%s", kOutOfMemoryText);
         failed = true;
       }
@@ -93,7 +99,7 @@ int readRows(Connection &conn, int width, RowList *rows, bool *replyConsumed) {
     consumed = false;
     return -1;
   }
-  return rows->count();
+  return rows.count();
 }
 
 namespace {
@@ -112,15 +118,18 @@ int sendQuery(Connection &conn, const char *text) {
   pending.clear();
   ResultArena arena;  // declared before the lists, which must go first
   RowList rows(&arena);
+  PackedRows packedRows;
+  RowSink rowSink = packingRows() ? RowSink(&packedRows) : RowSink(&rows);
   bool replyConsumed = false;
-  if (readRows(conn, status.columns, &rows, &replyConsumed) < 0) {
+  if (readRows(conn, status.columns, rowSink, &replyConsumed) < 0) {
     if (!replyConsumed) drainSequence(conn);
     return -1;
   }
   RowList descriptions(&arena);
-  if (readRows(conn, kDescriptionWidth, &descriptions) < 0) return -1;
-  pending.rowCount = rows.count();
+  if (readRows(conn, kDescriptionWidth, RowSink(&descriptions)) < 0) return -1;
+  pending.rowCount = rowSink.count();
   pending.rows = rows.release();
+  pending.packedRows = std::move(packedRows);
   pending.columnCount = descriptions.count();
   pending.descriptionRows = descriptions.release();
   pending.arena = std::move(arena);
@@ -145,6 +154,7 @@ ResultHandle *takeResult() {
   res->fields = fields;
   res->rows = res->rowCursor = pending.rows;
   res->numRows = pending.rowCount;
+  if (pending.rows == nullptr) adoptPackedRows(res, &pending.packedRows);
   res->fieldCursor = res->fields;
   res->numFields = pending.columnCount;
   traceRowsFreed(pending.descriptionRows);  // their memory goes with the arena

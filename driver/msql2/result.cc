@@ -12,6 +12,7 @@
 
 #include "client_state.h"
 #include "msql_internal.h"
+#include "packed_rows.h"
 #include "profile.h"
 #include "reply.h"
 
@@ -35,6 +36,13 @@ struct ResultStorage {
   ResultArena arena;
   bool rowsInArena;  // else each row was allocated on its own
   bool fieldsInArena;
+  // Rows kept packed: `rows` and `rowCursor` then point at `packedRow`,
+  // whose values are those of the row last returned, and the cursor is
+  // the row at `nextPacked` (index `nextPackedIndex`).
+  PackedRows packed;
+  QueryDataRow packedRow;
+  const char *nextPacked;
+  int nextPackedIndex;
 };
 static_assert(std::is_standard_layout_v<ResultStorage>);
 
@@ -140,6 +148,18 @@ void adoptArena(ResultHandle *res, ResultArena *arena, bool rowsInArena, bool fi
   storage->arena = std::move(*arena);
   storage->rowsInArena = rowsInArena;
   storage->fieldsInArena = fieldsInArena;
+}
+
+void adoptPackedRows(ResultHandle *res, PackedRows *rows) {
+  ResultStorage *storage = storageOf(res);
+  storage->packed = std::move(*rows);
+  res->numRows = storage->packed.count();
+  if (res->numRows == 0) return;
+  storage->packedRow.width = storage->packed.width();
+  storage->packedRow.values = storage->packed.values();
+  storage->nextPacked = storage->packed.first();
+  storage->nextPackedIndex = 0;
+  res->rows = res->rowCursor = &storage->packedRow;
 }
 
 void freeRowList(QueryDataRow *rows) {
@@ -271,7 +291,14 @@ QueryDataRow *RowList::release() {
 char **msqlNextRow(ResultHandle *res) {
   if (res == nullptr || res->rowCursor == nullptr) return nullptr;
   QueryDataRow *row = res->rowCursor;
-  res->rowCursor = row->next;
+  msql::ResultStorage *storage = msql::storageOf(res);
+  if (row != &storage->packedRow) {
+    res->rowCursor = row->next;
+    return row->values;
+  }
+  const msql::PackedRows &packed = storage->packed;
+  storage->nextPacked = packed.fill(storage->nextPacked, row->values);
+  if (++storage->nextPackedIndex == packed.count()) res->rowCursor = nullptr;
   return row->values;
 }
 
@@ -301,16 +328,29 @@ void msqlFieldSeek(ResultHandle *res, int pos) {
 
 void msqlDataSeek(ResultHandle *res, int pos) {
   msqlTrace(DEBUG_API, "msqlDataSeek() pos = %d\n", pos);
-  if (res != nullptr) res->rowCursor = stepTo(res->rows, pos);
+  if (res == nullptr) return;
+  msql::ResultStorage *storage = msql::storageOf(res);
+  if (res->rows != &storage->packedRow) {
+    res->rowCursor = stepTo(res->rows, pos);
+  } else if (pos < 0 || pos >= storage->packed.count()) {
+    res->rowCursor = nullptr;
+  } else {
+    storage->nextPacked = storage->packed.rowAt(pos);
+    storage->nextPackedIndex = pos;
+    res->rowCursor = &storage->packedRow;
+  }
 }
 
 void msqlReleaseResult(ResultHandle *res) {
   if (res == nullptr) return;
   msql::ResultStorage *storage = msql::storageOf(res);
-  if (storage->rowsInArena)
-    msql::traceRowsFreed(res->rows);
-  else
-    msql::freeRowList(res->rows);
+  // Packed rows go with the storage, untraced as they were made.
+  if (res->rows != &storage->packedRow) {
+    if (storage->rowsInArena)
+      msql::traceRowsFreed(res->rows);
+    else
+      msql::freeRowList(res->rows);
+  }
   if (storage->fieldsInArena)
     msql::traceFieldsFreed(res->fields);
   else

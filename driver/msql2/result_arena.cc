@@ -8,14 +8,6 @@
 
 namespace msql {
 
-namespace {
-
-// Small results stay small; a large one soon uses blocks big enough that
-// the per-block cost vanishes.
-constexpr size_t kFirstBlockSize = 4 * 1024;
-constexpr size_t kLargestBlockSize = 2 * 1024 * 1024;  // one huge page
-}  // namespace
-
 ResultArena::ResultArena(ResultArena &&other) noexcept
     : current_(std::exchange(other.current_, nullptr)),
       nextSize_(std::exchange(other.nextSize_, 0)) {}
@@ -31,7 +23,7 @@ ResultArena &ResultArena::operator=(ResultArena &&other) noexcept {
 
 bool ResultArena::addBlock(size_t bytes) {
   size_t header = alignedUp(sizeof(Block));
-  size_t size = nextSize_ < kFirstBlockSize ? kFirstBlockSize : nextSize_;
+  size_t size = nextSize_ < kFirstResultBlockSize ? kFirstResultBlockSize : nextSize_;
   if (size - header < bytes) size = header + bytes;
   auto *block = static_cast<Block *>(allocBlock(size));
   if (block == nullptr) return false;
@@ -40,7 +32,7 @@ bool ResultArena::addBlock(size_t bytes) {
   block->back = reinterpret_cast<char *>(block) + size;
   block->size = size;
   current_ = block;
-  nextSize_ = size * 2 > kLargestBlockSize ? kLargestBlockSize : size * 2;
+  nextSize_ = nextResultBlockSize(size);
   return true;
 }
 

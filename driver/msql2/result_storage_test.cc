@@ -1,6 +1,8 @@
 // Results as the library stores them: replies that arrive in any pieces,
-// and results large enough to span many blocks of their arena.
+// results large enough to span many blocks, and the two layouts (rows kept
+// packed, or as row records while allocations are traced) side by side.
 #include <string>
+#include <vector>
 
 #include "msql_test_support.h"
 
@@ -120,6 +122,233 @@ TEST_F(MsqlStorageTest, AnnouncedWidthCostsNoMoreThanTheRowsHold) {
   EXPECT_EQ(res->numFields, 1);
   msqlReleaseResult(res);
   msqlCloseServer(sock);
+}
+
+// ---- Packed rows against row records ----------------------------------------
+
+enum class Layout { Packed, Records };
+
+const char *nameOf(Layout layout) { return layout == Layout::Packed ? "packed" : "records"; }
+
+// Whatever a reader of a result can observe, as lines: counts, the width
+// the cursor row announces, and every value a walk of the rows returns.
+class Transcript {
+ public:
+  explicit Transcript(ResultHandle *res) : res_(res) {
+    lines_.push_back("rows " + std::to_string(res->numRows) + " fields " +
+                     std::to_string(res->numFields));
+  }
+  // Fetches up to `count` rows, as the driver does: the width first.
+  void fetch(int count) {
+    for (int i = 0; i < count; ++i) {
+      std::string line =
+          "width " + std::to_string(res_->rowCursor != nullptr ? res_->rowCursor->width : -1);
+      char **values = msqlNextRow(res_);
+      if (values == nullptr) {
+        lines_.push_back(line + " end");
+        return;
+      }
+      for (int v = 0; v < res_->numFields; ++v)
+        line += values[v] != nullptr ? " '" + std::string(values[v]) + "'" : " NULL";
+      lines_.push_back(line);
+    }
+  }
+  void seek(int pos) {
+    msqlDataSeek(res_, pos);
+    lines_.push_back("seek " + std::to_string(pos));
+  }
+  const std::vector<std::string> &lines() const { return lines_; }
+
+ private:
+  ResultHandle *res_;
+  std::vector<std::string> lines_;
+};
+
+// A walk of every row, then a seek to every position (and past both ends)
+// with the two fetches after it.
+std::vector<std::string> walk(ResultHandle *res) {
+  Transcript t(res);
+  t.fetch(res->numRows + 1);
+  for (int pos = -1; pos <= res->numRows + 1; ++pos) {
+    t.seek(pos);
+    t.fetch(2);
+  }
+  t.seek(0);
+  t.fetch(res->numRows + 1);
+  return t.lines();
+}
+
+// The lines of a walk that fetches `rows` from the start.
+std::vector<std::string> expectedRows(const std::vector<FakeRow> &rows) {
+  std::vector<std::string> lines;
+  for (const FakeRow &row : rows) {
+    std::string line = "width " + std::to_string(row.size());
+    for (const FakeValue &value : row)
+      line += value ? " '" + std::string(value->c_str()) + "'" : " NULL";  // as a C text
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class MsqlLayoutTest : public MsqlTest {
+ protected:
+  // Opens a connection and sets the layout of the results read on it.
+  int openIn(Layout layout) {
+    int sock = open();
+    clientState().debugLevel = layout == Layout::Records ? DEBUG_MALLOC : 0;
+    return sock;
+  }
+  // Runs the query of `reply` in `layout` and walks its result.
+  std::vector<std::string> walkQuery(Layout layout, const FakeScript &reply) {
+    serve({loginScript() + queryScript(reply)});
+    int sock = openIn(layout);
+    EXPECT_GE(sock, 0);
+    ::testing::internal::CaptureStdout();  // the memory traces of the records
+    std::vector<std::string> lines;
+    if (msqlSendQuery(sock, "select") >= 0) {
+      ResultHandle *res = msqlTakeResult();
+      if (res != nullptr) lines = walk(res);
+      msqlReleaseResult(res);
+    }
+    std::string traces = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(traces.find("Query data row - malloc") != std::string::npos,
+              layout == Layout::Records)
+        << nameOf(layout);
+    msqlCloseServer(sock);
+    return lines;
+  }
+};
+
+// Rows of `width` columns, each value chosen by `valueAt`.
+template <typename ValueAt>
+std::vector<FakeRow> makeRows(int count, int width, ValueAt valueAt) {
+  std::vector<FakeRow> rows;
+  for (int r = 0; r < count; ++r) {
+    FakeRow row;
+    for (int c = 0; c < width; ++c) row.push_back(valueAt(r, c));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<FakeColumn> makeColumns(int width) {
+  std::vector<FakeColumn> columns;
+  for (int c = 0; c < width; ++c) columns.push_back({"t", "c" + std::to_string(c), 2, 100});
+  return columns;
+}
+
+// The largest value a row packet holds: its length, the colon and the bytes.
+constexpr size_t kLargestValue = wire::kMaxPayload - 6;
+static_assert(std::char_traits<char>::length("32762:") == 6 && kLargestValue == 32762);
+
+TEST_F(MsqlLayoutTest, BothLayoutsReturnTheSameRowsSeeksAndFetches) {
+  struct Case {
+    const char *name;
+    int width;
+    std::vector<FakeRow> rows;
+  } cases[] = {
+      {"no rows", 2, {}},
+      {"NULLs and empty texts",
+       3,
+       {{std::string("a"), std::nullopt, std::string("")},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {std::string(""), std::string(""), std::string("")},
+        {std::string("x:y\n"), std::string("12"), std::nullopt}}},
+      {"a NUL inside a value",
+       2,
+       {{std::string("ab\0cd", 5), std::string("e")}, {std::string("\0", 1), std::nullopt}}},
+      {"64 columns", 64,
+       makeRows(130, 64,
+                [](int r, int c) -> FakeValue {
+                  if ((r + c) % 9 == 0 || c == 63 - r % 2) return std::nullopt;
+                  return std::string(static_cast<size_t>((r * c) % 7),
+                                     static_cast<char>('a' + c % 26));
+                })},
+      {"the largest value",
+       1,
+       {{std::string(kLargestValue, 'x')}, {std::nullopt}, {std::string(kLargestValue, 'y')}}},
+      {"many blocks", 2,
+       makeRows(3000, 2,
+                [](int r, int c) -> FakeValue {
+                  if (c == 1 && r % 13 == 0) return std::nullopt;
+                  return std::string(static_cast<size_t>((r * 31 + c) % 500),
+                                     static_cast<char>('A' + r % 26));
+                })},
+  };
+  for (const Case &c : cases) {
+    FakeScript reply = resultSetReply(makeColumns(c.width), c.rows);
+    std::vector<std::string> packed = walkQuery(Layout::Packed, reply);
+    std::vector<std::string> records = walkQuery(Layout::Records, reply);
+    ASSERT_GT(packed.size(), c.rows.size()) << c.name;
+    std::vector<std::string> firstWalk(packed.begin() + 1, packed.begin() + 1 + c.rows.size());
+    EXPECT_EQ(firstWalk, expectedRows(c.rows)) << c.name;
+    EXPECT_EQ(packed, records) << c.name;
+  }
+}
+
+TEST_F(MsqlLayoutTest, CatalogListsAreTheSameInBothLayouts) {
+  std::vector<FakeRow> names = makeRows(200, 1, [](int r, int) -> FakeValue {
+    return r == 7 ? FakeValue(std::nullopt) : FakeValue("table" + std::to_string(r));
+  });
+  std::vector<std::vector<std::string>> walks;
+  for (Layout layout : {Layout::Packed, Layout::Records}) {
+    FakeScript script{readPacket()};
+    for (const FakeRow &row : names) script.push_back(sendPacket(rowPayload(row)));
+    script.push_back(endOfData());
+    serve({loginScript() + script});
+    int sock = openIn(layout);
+    ASSERT_GE(sock, 0);
+    ::testing::internal::CaptureStdout();
+    ResultHandle *res = msqlListTables(sock);
+    ASSERT_NE(res, nullptr) << nameOf(layout);
+    walks.push_back(walk(res));
+    msqlReleaseResult(res);
+    ::testing::internal::GetCapturedStdout();
+    msqlCloseServer(sock);
+  }
+  EXPECT_EQ(walks[0], walks[1]);
+}
+
+// Every allocation in turn fails; the query then fails cleanly (or its
+// result stays pending), the connection stays in step, and nothing leaks.
+TEST_F(MsqlLayoutTest, RunningOutOfMemoryAtEveryAllocationInBothLayouts) {
+  std::vector<FakeRow> rows = makeRows(1500, 3, [](int r, int c) -> FakeValue {
+    if (c == 2 && r % 5 == 0) return std::nullopt;
+    return std::string(static_cast<size_t>(r % 120), 'v');
+  });
+  FakeScript reply = resultSetReply(makeColumns(3), rows);
+  std::vector<std::string> complete = walkQuery(Layout::Packed, reply);
+  for (Layout layout : {Layout::Packed, Layout::Records}) {
+    bool failureFired = true;
+    for (int failAt = 1; failureFired; ++failAt) {
+      serve({loginScript() + queryScript(reply) + queryScript({sendPacket("1\n")})});
+      int sock = openIn(layout);
+      ASSERT_GE(sock, 0);
+      ::testing::internal::CaptureStdout();
+      failAllocationForTest(failAt);
+      int got = msqlSendQuery(sock, "select");
+      ResultHandle *res = got >= 0 ? msqlTakeResult() : nullptr;
+      failureFired = clientState().allocationsUntilFailure == kNeverFail;
+      failAllocationForTest(kNeverFail);
+      std::string label = std::string(nameOf(layout)) + " allocation " + std::to_string(failAt);
+      if (got < 0) {
+        EXPECT_EQ(errorText(), kOutOfMemoryText) << label;
+        EXPECT_EQ(msqlTakeResult(), nullptr) << label;
+      } else if (res == nullptr) {
+        res = msqlTakeResult();  // the result stayed pending
+        EXPECT_NE(res, nullptr) << label;
+      }
+      if (res != nullptr) {
+        EXPECT_EQ(walk(res), complete) << label;
+      }
+      msqlReleaseResult(res);
+      EXPECT_EQ(msqlSendQuery(sock, "next"), 1) << label;
+      ::testing::internal::GetCapturedStdout();
+      msqlCloseServer(sock);
+      EXPECT_TRUE(server().waitDone()) << label;
+      ASSERT_LT(failAt, 10000) << label;
+    }
+  }
 }
 
 }  // namespace
