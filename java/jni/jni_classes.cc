@@ -7,7 +7,7 @@ using javabridge::Field;
 
 JniClasses classes;
 
-struct FieldSpec {
+struct FieldDeclaration {
   Field field;
   const char *name;
   const char *signature;
@@ -17,7 +17,7 @@ constexpr char kInt[] = "I";
 constexpr char kString[] = "Ljava/lang/String;";
 
 // Declaration order of KELPOJAV.java; the enum is the same order.
-constexpr FieldSpec kFieldSpecs[javabridge::kFieldCount] = {
+constexpr FieldDeclaration kFieldDeclarations[javabridge::kFieldCount] = {
     {Field::henv, "henv", kInt},           {Field::hdbc, "hdbc", kInt},
     {Field::hstmt, "hstmt", kInt},         {Field::attrText, "attrText", kString},
     {Field::attrValue, "attrValue", kInt}, {Field::colName, "colName", kString},
@@ -51,13 +51,13 @@ bool loadFields(JNIEnv *env) {
   jclass kelpojav = env->FindClass(kKelpojavClass);
   if (kelpojav == nullptr) return false;
   bool ok = true;
-  for (const FieldSpec &spec : kFieldSpecs) {
-    jfieldID id = env->GetFieldID(kelpojav, spec.name, spec.signature);
+  for (const FieldDeclaration &declared : kFieldDeclarations) {
+    jfieldID id = env->GetFieldID(kelpojav, declared.name, declared.signature);
     if (id == nullptr) {
       ok = false;
       break;
     }
-    classes.fields[static_cast<int>(spec.field)] = id;
+    classes.fields[static_cast<int>(declared.field)] = id;
   }
   env->DeleteLocalRef(kelpojav);
   return ok;
