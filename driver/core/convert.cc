@@ -133,6 +133,10 @@ TextNumber textToInteger(const char *text, int64_t lowest, int64_t highest, int6
   // digits cannot wrap back into range.
   constexpr uint64_t kCeiling = UINT64_C(1) << 63;
   uint64_t magnitude = 0;
+  // Up to 18 digits stay below 10^18 < 2^63: no check per digit.
+  const char *start = text;
+  for (; isDigit(*text) && text - start < 18; ++text)
+    magnitude = magnitude * 10 + static_cast<uint64_t>(*text - '0');
   for (; isDigit(*text); ++text) {
     auto digit = static_cast<uint64_t>(*text - '0');
     magnitude = magnitude > (kCeiling - digit) / 10 ? kCeiling + 1 : magnitude * 10 + digit;

@@ -36,7 +36,10 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
   stmt->rowsFetched += 1;
 
   SQLRETURN outcome = SQL_SUCCESS;
-  msqlFieldSeek(result, 0);
+  // Nothing here moves or reads the field cursor, and every reader rewinds
+  // it first: the rewinds around the row only show as API trace lines.
+  const bool rewind = msqlTracing(DEBUG_API);
+  if (rewind) msqlFieldSeek(result, 0);
   int columns = result->numFields < kMaxColumns ? result->numFields : kMaxColumns;
   for (int i = 0; i < columns; ++i) {
     if (stmt->colValue[i] == nullptr) continue;
@@ -68,7 +71,7 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
                 columns < 0 ? 0 : columns);
     TracePrintf(kTraceDetail, "[SQLFetch] columns total                  = %d", kMaxColumns);
   }
-  msqlFieldSeek(result, 0);
+  if (rewind) msqlFieldSeek(result, 0);
   if (outcome == SQL_ERROR) {
     TracePrintf(kTraceReturn, "[SQLFetch] SQL_ERROR (%s)", stmt->sqlState);
     return SQL_ERROR;

@@ -53,3 +53,5 @@ void msqlTrace(int level, const char *format, ...) {
   std::printf("[kelpodr1] %s", message);
   std::fflush(stdout);
 }
+
+bool msqlTracing(int level) { return msql::tracing(level); }

@@ -73,6 +73,9 @@ constexpr int DEBUG_MALLOC = 4;
 
 // Writes one "[kelpodr1] " line to standard output when `level` is enabled.
 void msqlTrace(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Whether any of the switches in `level` is on: a caller may skip work whose
+// only visible effect would be the trace lines of those switches.
+bool msqlTracing(int level);
 
 // ---- Connection ----------------------------------------------------------
 

@@ -76,28 +76,20 @@ bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
     width_ = width;
     bitmapBytes_ = (static_cast<size_t>(width) + 7) / 8;
   }
-  if (width != width_ || textBytes > kTextMask) return false;
+  if (width != width_) return false;
   size_t seekSlot = static_cast<size_t>(count_ / kSeekStep);
   if (count_ % kSeekStep == 0 && seekSlot >= seekCapacity_ && !growSeekIndex()) return false;
-  // The bytes from the first value to the end of the last are the values
-  // and the lengths between them: one search there finds no NUL in the
-  // usual row, which then needs no search value by value.
-  const char *spanStart = nullptr;
-  const char *spanEnd = nullptr;
   bool hasNulls = false;
+  size_t lengthBytes = 0;
   for (int i = 0; i < width; ++i) {
-    if (values[i].null) {
+    if (values[i].null)
       hasNulls = true;
-      continue;
-    }
-    if (spanStart == nullptr) spanStart = values[i].data;
-    spanEnd = values[i].data + values[i].size;
+    else
+      lengthBytes += values[i].size < kLongLength ? 1 : 1 + sizeof(uint16_t);
   }
-  bool nulInside =
-      spanStart != nullptr &&
-      std::memchr(spanStart, '\0', static_cast<size_t>(spanEnd - spanStart)) != nullptr;
+  if (textBytes + lengthBytes > kLargestRowBytes) return false;
   size_t bitmapBytes = hasNulls ? bitmapBytes_ : 0;
-  if (!reserve(kHeaderBytes + bitmapBytes + textBytes)) return false;
+  if (!reserve(kHeaderBytes + bitmapBytes + lengthBytes + textBytes)) return false;
 
   char *row = at_;
   auto *bitmap = reinterpret_cast<unsigned char *>(row + kHeaderBytes);
@@ -110,15 +102,19 @@ bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
       continue;
     }
     size_t size = value.size;
-    if (nulInside) {
-      if (const void *nul = std::memchr(value.data, '\0', size))
-        size = static_cast<size_t>(static_cast<const char *>(nul) - value.data);
+    if (size < kLongLength) {
+      *text++ = static_cast<char>(size);
+    } else {
+      *text++ = static_cast<char>(kLongLength);
+      auto longSize = static_cast<uint16_t>(size);
+      std::memcpy(text, &longSize, sizeof longSize);
+      text += sizeof longSize;
     }
     std::memcpy(text, value.data, size);
     text[size] = '\0';
     text += size + 1;
   }
-  auto header = static_cast<uint16_t>(text - (row + kHeaderBytes + bitmapBytes));
+  auto header = static_cast<uint16_t>((text - (row + kHeaderBytes + bitmapBytes)) & kTextMask);
   if (hasNulls) header |= kHasNulls;
   std::memcpy(row, &header, sizeof header);
   at_ = text;
@@ -130,7 +126,10 @@ bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
 const char *PackedRows::skip(const char *row) const {
   uint16_t header = headerOf(&row);
   size_t bytes = kHeaderBytes + (header & kTextMask);
-  if (header & kHasNulls) bytes += bitmapBytes_;
+  if (header & kHasNulls)
+    bytes += bitmapBytes_;
+  else if (header == 0)
+    bytes += kLargestRowBytes;
   return row + bytes;
 }
 

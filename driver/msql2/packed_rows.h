@@ -5,14 +5,14 @@
 //   header (16 bits): the bytes of its texts, and kHasNulls when a null
 //                     bitmap follows (one bit per value, set for NULL)
 //   bitmap (optional)
-//   texts            each non-null value with its NUL, back to back
+//   values           each non-null value: its length, its bytes and a NUL,
+//                    back to back. The length is one byte, or for a value
+//                    of kLongLength bytes or more, kLongLength and 16 bits.
 //
 // Rows run on through a chain of blocks; where a block ends early, a
 // header of kBlockEnd and the address of the next row stand in the way.
-// The address of every kSeekStep-th row is kept for seeks.
-//
-// A value's bytes up to its first NUL are kept: as a NUL-terminated text,
-// that is all a reader of the value could ever see.
+// The address of every kSeekStep-th row is kept for seeks. The lengths
+// let storing and fetching skip from value to value without a search.
 #pragma once
 
 #include <cstddef>
@@ -52,23 +52,19 @@ class PackedRows {
   const char *fill(const char *row, char **values) const {
     uint16_t header = headerOf(&row);
     const char *text = row + kHeaderBytes;
-    const char *end = text + (header & kTextMask);
-    if ((header & kHasNulls) == 0) {
-      fillTexts(text, values, width_);
-      return end;
-    }
+    if ((header & kHasNulls) == 0) return fillTexts(text, values, width_);
     const auto *bitmap = reinterpret_cast<const unsigned char *>(text);
     text += bitmapBytes_;
-    end += bitmapBytes_;
     for (int i = 0; i < width_; ++i) {
       if ((bitmap[i >> 3] >> (i & 7)) & 1) {
         values[i] = nullptr;
       } else {
+        size_t size = lengthOf(&text);
         values[i] = const_cast<char *>(text);
-        text += std::strlen(text) + 1;
+        text += size + 1;
       }
     }
-    return end;
+    return text;
   }
 
   // Frees every block.
@@ -83,15 +79,22 @@ class PackedRows {
   static constexpr uint16_t kHasNulls = 0x8000;
   static constexpr uint16_t kTextMask = 0x7fff;
   static constexpr uint16_t kBlockEnd = 0xffff;
+  static constexpr unsigned char kLongLength = 0xff;
+  static_assert(wire::kMaxPayload <= UINT16_MAX, "a long length takes 16 bits");
   // What the end of a block keeps free: a kBlockEnd header and an address.
   static constexpr size_t kBlockEndBytes = kHeaderBytes + sizeof(const char *);
   static constexpr int kSeekStep = 64;
-  // Every value takes at least a length digit and a colon in its packet,
-  // one byte more than its copy with the NUL: the texts of a row take less
-  // than its payload, and so fit the header beside kHasNulls. A row with
+  // A value of n bytes takes n and a length of as many digits as n has and
+  // a colon in its packet; here n, its NUL and a length of one byte (n
+  // below kLongLength, at least one digit) or three (n of three digits or
+  // more): never more than in the packet. A row's values thus fit the
+  // header beside kHasNulls, but for a row of kMaxPayload bytes of one-digit
+  // values: the header keeps its bytes modulo 2^15, and 0 stands for 2^15,
+  // since every value without NULL takes two bytes at least. A row with
   // kHasNulls holds a NULL, which takes bytes in the packet and none here,
   // so no real header is kBlockEnd.
   static_assert(wire::kMaxPayload <= kTextMask + 1u);
+  static constexpr size_t kLargestRowBytes = kTextMask + 1u;
 
   static const char *dataOf(const Block *block) {
     return reinterpret_cast<const char *>(block + 1);
@@ -106,14 +109,23 @@ class PackedRows {
     }
     return header;
   }
-  static void fillTexts(const char *text, char **values, int width) {
-    if (width == 0) return;
-    // The last value's length is of no use: the header gives the row's end.
-    for (int i = 0; i + 1 < width; ++i) {
+  // The length before a value's bytes; steps `*text` over it.
+  static size_t lengthOf(const char **text) {
+    auto first = static_cast<unsigned char>(**text);
+    ++*text;
+    if (first != kLongLength) return first;
+    uint16_t size;
+    std::memcpy(&size, *text, sizeof size);
+    *text += sizeof size;
+    return size;
+  }
+  static const char *fillTexts(const char *text, char **values, int width) {
+    for (int i = 0; i < width; ++i) {
+      size_t size = lengthOf(&text);
       values[i] = const_cast<char *>(text);
-      text += std::strlen(text) + 1;
+      text += size + 1;
     }
-    values[width - 1] = const_cast<char *>(text);
+    return text;
   }
   const char *skip(const char *row) const;
   // Makes room for `bytes` at the write position; false when memory runs out.

@@ -267,6 +267,15 @@ TEST_F(MsqlLayoutTest, BothLayoutsReturnTheSameRowsSeeksAndFetches) {
       {"the largest value",
        1,
        {{std::string(kLargestValue, 'x')}, {std::nullopt}, {std::string(kLargestValue, 'y')}}},
+      // A value's length takes one byte below 255 and three from there on.
+      {"lengths around one byte",
+       4,
+       {{std::string(254, 'a'), std::string(255, 'b'), std::string(256, 'c'), std::string("d")},
+        {std::nullopt, std::string(255, 'e'), std::string(""), std::string(65, 'f')}}},
+      // "0:" again and again: the packet is full and so is the row's header.
+      {"the widest row of empty texts", static_cast<int>(wire::kMaxPayload / 2),
+       makeRows(3, static_cast<int>(wire::kMaxPayload / 2),
+                [](int, int) -> FakeValue { return std::string(); })},
       {"many blocks", 2,
        makeRows(3000, 2,
                 [](int r, int c) -> FakeValue {
