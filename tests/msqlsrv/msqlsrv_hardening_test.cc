@@ -60,7 +60,6 @@ bool eventually(const std::function<bool()> &condition) {
   return false;
 }
 
-// True when the server ends the connection, having sent whatever it sent.
 // True when the server has ended the connection, without waiting.
 bool hungUp(const WireClient &client) {
   pollfd p{client.fd(), POLLIN | POLLRDHUP, 0};
@@ -152,7 +151,8 @@ TEST_F(HardeningTest, DropAndCreateRacingClientsNeverCrashTheServer) {
     std::string reply = admin.request("8:race\n");
     if (reply == "-100:\n") {
       ++drops;
-      EXPECT_EQ(admin.request("7:race\n"), "-100:\n");
+      // A guest opening the name at this instant holds the create off briefly.
+      EXPECT_TRUE(eventually([&] { return admin.request("7:race\n") == "-100:\n"; }));
     } else {
       EXPECT_NE(reply.find("in use by"), std::string::npos) << reply;
     }
