@@ -700,8 +700,8 @@ def main():
     parser.add_argument("--times", type=int, default=2000,
                         help="small query repetitions in each pass")
     parser.add_argument("--passes", type=int, default=None,
-                        help=f"interleaved passes (at least {MIN_PASSES}; with --scale at "
-                             f"least, and by default, {MIN_SCALE_PASSES})")
+                        help=f"interleaved passes (default and least {MIN_PASSES}; with "
+                             f"--scale at least {MIN_SCALE_PASSES})")
     parser.add_argument("--scale", action="store_true",
                         help="the scaling table instead: rows, columns, text width and "
                              "clients, one at a time, Kelpo + msqlsrv beside MariaDB")
@@ -709,7 +709,7 @@ def main():
     args = parser.parse_args()
     least = MIN_SCALE_PASSES if args.scale else MIN_PASSES
     if args.passes is None:
-        args.passes = least
+        args.passes = MIN_PASSES
     if args.passes < least:
         parser.error(f"--passes must be at least {least}: a median needs them")
     if args.scale:
