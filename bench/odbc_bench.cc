@@ -3,6 +3,7 @@
 //
 //   odbc_bench --connect STR --exec SQL [--exec SQL ...]
 //   odbc_bench --connect STR --bulk  [--query SQL | --limit N] [--runs N]
+//              [--start-at EPOCH]
 //   odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]
 //              [--pair HOST:PORT] [--vary ROWS]
 //   odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]
@@ -15,7 +16,10 @@
 // there, so both figures see the same load on the machine. With --vary, the
 // small query asks for a different id of 1..ROWS each time (and checks it gets
 // that id back): no statement, translation or reply cache keyed by the query
-// text can make a repetition cheaper than a first run.
+// text can make a repetition cheaper than a first run. With --start-at, the
+// bulk runs begin at that time (seconds since the epoch) once connected, so
+// that several clients started together query at the same moment; the times
+// it began and ended are printed for the caller to take the span of them all.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,14 +53,16 @@ struct Options {
   int runs = 3;
   int times = 10000;
   int warmup = 200;
-  int varyRows = 0;  // 0: the small query's text stays the same
-  int limit = 0;     // 0: the bulk query reads the whole table
+  int varyRows = 0;    // 0: the small query's text stays the same
+  int limit = 0;       // 0: the bulk query reads the whole table
+  double startAt = 0;  // 0: begin at once
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: odbc_bench --connect STR --exec SQL [--exec SQL ...]\n"
                "       odbc_bench --connect STR --bulk  [--query SQL | --limit N] [--runs N]\n"
+               "                  [--start-at EPOCH]\n"
                "       odbc_bench --connect STR --small [--query SQL] [--times N] [--warmup N]\n"
                "                  [--pair HOST:PORT] [--vary ROWS]\n"
                "       odbc_bench --roundtrip HOST:PORT [--times N] [--warmup N]\n");
@@ -113,6 +119,10 @@ bool parseOptions(int argc, char **argv, Options &options) {
       if (!parseCount(argv[++i], options.varyRows) || options.varyRows == 0) return false;
     } else if (arg == "--limit") {
       if (!parseCount(argv[++i], options.limit) || options.limit == 0) return false;
+    } else if (arg == "--start-at") {
+      char *end = nullptr;
+      options.startAt = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end != '\0' || !(options.startAt > 0)) return false;
     } else if (arg == "--warmup") {
       if (!parseCount(argv[++i], options.warmup)) return false;
     } else {
@@ -142,6 +152,8 @@ int runBulk(OdbcStatement &statement, const Options &options) {
   const long baseRss = peakResidentKilobytes();
   std::vector<double> walls, cpus;
   FetchTotals totals;
+  if (options.startAt > 0) sleepUntilEpoch(options.startAt);
+  const double startEpoch = epochSeconds();
   for (int run = 0; run < options.runs; ++run) {
     totals = FetchTotals{};
     const std::string query =
@@ -155,6 +167,7 @@ int runBulk(OdbcStatement &statement, const Options &options) {
   }
   // The best run is the one least disturbed by whatever else the machine
   // does; the median is printed beside it.
+  const double endEpoch = epochSeconds();
   const double wall = median(walls);
   const double bestWall = *std::min_element(walls.begin(), walls.end());
   auto perSecond = [&](double seconds) {
@@ -162,9 +175,11 @@ int runBulk(OdbcStatement &statement, const Options &options) {
   };
   std::printf(
       "mode=bulk rows=%lld id_sum=%lld runs=%d wall_s=%.6f rows_per_s=%.0f "
-      "best_rows_per_s=%.0f cpu_s=%.6f best_cpu_s=%.6f base_rss_kb=%ld peak_rss_kb=%ld\n",
+      "best_rows_per_s=%.0f cpu_s=%.6f best_cpu_s=%.6f base_rss_kb=%ld peak_rss_kb=%ld "
+      "start_epoch_s=%.6f end_epoch_s=%.6f\n",
       totals.rows, totals.firstColumnSum, options.runs, wall, perSecond(wall), perSecond(bestWall),
-      median(cpus), *std::min_element(cpus.begin(), cpus.end()), baseRss, peakResidentKilobytes());
+      median(cpus), *std::min_element(cpus.begin(), cpus.end()), baseRss, peakResidentKilobytes(),
+      startEpoch, endEpoch);
   return 0;
 }
 

@@ -16,6 +16,21 @@ double wallSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+double epochSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void sleepUntilEpoch(double when) {
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(when);
+  at.tv_nsec = static_cast<long>((when - static_cast<double>(at.tv_sec)) * 1e9);
+  // EINTR: sleep again for what is left.
+  while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr) != 0) {
+  }
+}
+
 double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -5,7 +5,11 @@
 
 namespace kelpo::bench {
 
-double wallSeconds();          // monotonic
+double wallSeconds();  // monotonic
+// Seconds since the epoch: a time that other processes can agree on.
+double epochSeconds();
+// Sleeps until epochSeconds() reaches `when`.
+void sleepUntilEpoch(double when);
 double cpuSeconds();           // user + system, all threads
 long peakResidentKilobytes();  // high-water mark of the resident set
 

@@ -37,8 +37,11 @@ still compares against the peers measured last (their date is shown).
 and fetch) and msqlsrv's (a server of its own under callgrind); the profiles
 are kept in <build>/bench-callgrind/<name>.out.
 
+--scale makes the scaling table instead (see scale.py).
+
 Usage: run.py --build DIR [--peers] [--callgrind] [--only NAME,...]
               [--rows N] [--times N] [--passes N] [--keep]
+       run.py --build DIR --scale [--passes N] [--keep]
 """
 
 import argparse
@@ -74,8 +77,10 @@ TARGET_PEAK_RSS_MB = 60
 
 TARGET_SMALL_RESULT_VS_BULK = 0.75
 
-# Fewer passes give no median worth the name.
+# Fewer passes give no median worth the name. The scaling table has many
+# cells and looks for trends, not for small differences: 3 suffice there.
 MIN_PASSES = 5
+MIN_SCALE_PASSES = 3
 
 # The small result: its rows, and how many times each pass fetches it.
 SMALL_RESULT_ROWS = 1000
@@ -186,23 +191,27 @@ def replay_server(build, rows):
         yield read_listening_port(process, r"listening on [\d.]+:(\d+)", "the replay server")
 
 
-def write_msqlsrv_database(path, rows):
+def write_msqlsrv_database(path, rows, tables=()):
     """The file msqlsrv serves as database 'bench': a SQLite file whose
-    declared column types are the mSQL ones."""
+    declared column types are the mSQL ones. `tables` are more tables, as
+    objects whose sql("sqlite") gives the statements that make them."""
     log(f"writing {rows} rows into {path}")
     db = sqlite3.connect(path)
     with db:
         db.execute("CREATE TABLE t (id INT NOT NULL, name CHAR(32), value REAL)")
         db.execute(ROW_SQL["sqlite"].format(rows=rows))
         db.execute("CREATE UNIQUE INDEX t_id ON t (id)")
+        for table in tables:
+            for statement in table.sql("sqlite"):
+                db.execute(statement)
     db.close()
 
 
 @contextlib.contextmanager
-def msqlsrv(build, tmp, rows):
+def msqlsrv(build, tmp, rows, tables=()):
     data = os.path.join(tmp, "msqlsrv")
     os.makedirs(data)
-    write_msqlsrv_database(msqlsrv_process.database_path(data, "bench"), rows)
+    write_msqlsrv_database(msqlsrv_process.database_path(data, "bench"), rows, tables)
     log("starting msqlsrv")
     try:
         server = msqlsrv_process.MsqlsrvProcess(os.path.join(build, "bin", "msqlsrv"), data,
@@ -254,7 +263,7 @@ def postgresql(tmp, user, rows):
 
 
 @contextlib.contextmanager
-def mariadb(tmp, user, rows):
+def mariadb(tmp, user, rows, tables=()):
     base = user.make_dir(os.path.join(tmp, "mariadb"))
     data = os.path.join(base, "data")
     sock = os.path.join(base, "mariadb.sock")
@@ -278,7 +287,9 @@ def mariadb(tmp, user, rows):
         run(client + ["bench", "-e",
                       "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, name CHAR(32), value FLOAT) "
                       "ENGINE=InnoDB; " + ROW_SQL["mariadb"].format(rows=rows) + "; "
-                      "ANALYZE TABLE t"])
+                      "ANALYZE TABLE t; " + "".join(
+                          statement + "; " for table in tables
+                          for statement in table.sql("mariadb"))])
         yield (f"DRIVER={ODBC_DIR}/libmaodbc.so;SERVER=127.0.0.1;PORT={port};DATABASE=bench;"
                "UID=bench;PWD=", {}, None)
         log("stopping MariaDB")
@@ -315,17 +326,27 @@ class Runner:
         self.args = args
 
     def odbc_bench(self, options, env_extra, prefix=()):
+        return self.odbc_bench_together([options], env_extra, prefix)[0]
+
+    def odbc_bench_together(self, option_lists, env_extra, prefix=()):
+        """Runs one odbc_bench per option list, all at the same time, and
+        returns the key=value fields each printed."""
         env = dict(os.environ, **self.odbc_env, **env_extra)
-        result = subprocess.run(list(prefix) + [self.bench] + options, env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if result.returncode != 0:
-            raise BenchError(f"odbc_bench {' '.join(options[2:])} failed:\n"
-                             f"{result.stderr.strip()}")
-        fields = {}
-        for line in result.stdout.splitlines():
-            for key, value in re.findall(r"(\w+)=(\S+)", line):
-                fields[key] = float(value) if re.fullmatch(r"-?[\d.]+", value) else value
-        return fields
+        processes = [subprocess.Popen(list(prefix) + [self.bench] + options, env=env,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                     for options in option_lists]
+        outputs = [process.communicate() for process in processes]
+        for options, process, (_, stderr) in zip(option_lists, processes, outputs):
+            if process.returncode != 0:
+                raise BenchError(f"odbc_bench {' '.join(options[2:])} failed:\n{stderr.strip()}")
+        results = []
+        for stdout, _ in outputs:
+            fields = {}
+            for line in stdout.splitlines():
+                for key, value in re.findall(r"(\w+)=(\S+)", line):
+                    fields[key] = float(value) if re.fullmatch(r"-?[\d.]+", value) else value
+            results.append(fields)
+        return results
 
     def measure_pass(self, name, connect, env):
         """One bulk query in a fresh client process, then the small query
@@ -509,6 +530,29 @@ def fmt_spread(s, pattern):
     return f"{pattern.format(s[0])} ({pattern.format(s[1])}-{pattern.format(s[2])})"
 
 
+def read_load(when):
+    """The 1, 5 and 15 minute load averages now, with a warning when the
+    first is above the core count."""
+    load = os.getloadavg()
+    cpus = os.cpu_count() or 1
+    if load[0] > cpus:
+        log(f"warning: load average {load[0]:.1f} at the {when} is above the {cpus} CPUs; "
+            "the timings will be unreliable")
+    return load
+
+
+def scratch_directory():
+    """A temporary directory the unprivileged server user can reach, with an
+    empty private ODBC configuration in <tmp>/odbc: (tmp, odbc_dir)."""
+    tmp = tempfile.mkdtemp(prefix="kelpo-bench-")
+    os.chmod(tmp, 0o755)
+    odbc_dir = os.path.join(tmp, "odbc")
+    os.mkdir(odbc_dir)
+    for name in ("odbcinst.ini", "odbc.ini"):
+        open(os.path.join(odbc_dir, name), "w").close()
+    return tmp, odbc_dir
+
+
 def load_text(load):
     cpus = os.cpu_count() or 1
     text = (f"{cpus} CPUs, load average (1 min) {load['start'][0]:.1f} at the start and "
@@ -655,21 +699,27 @@ def main():
     parser.add_argument("--rows", type=int, default=1000000)
     parser.add_argument("--times", type=int, default=2000,
                         help="small query repetitions in each pass")
-    parser.add_argument("--passes", type=int, default=MIN_PASSES,
-                        help=f"interleaved passes (at least {MIN_PASSES})")
+    parser.add_argument("--passes", type=int, default=None,
+                        help=f"interleaved passes (default and least {MIN_PASSES}; with "
+                             f"--scale at least {MIN_SCALE_PASSES})")
+    parser.add_argument("--scale", action="store_true",
+                        help="the scaling table instead: rows, columns, text width and "
+                             "clients, one at a time, Kelpo + msqlsrv beside MariaDB")
     parser.add_argument("--keep", action="store_true", help="keep the temporary directory")
     args = parser.parse_args()
-    if args.passes < MIN_PASSES:
-        parser.error(f"--passes must be at least {MIN_PASSES}: a median needs them")
+    least = MIN_SCALE_PASSES if args.scale else MIN_PASSES
+    if args.passes is None:
+        args.passes = MIN_PASSES
+    if args.passes < least:
+        parser.error(f"--passes must be at least {least}: a median needs them")
+    if args.scale:
+        import scale  # it uses this file's servers and runner
+        return scale.main(os.path.abspath(args.build), args.passes, args.keep)
     if args.rows < 1:
         parser.error("--rows must be at least 1")
 
     build = os.path.abspath(args.build)
-    load = {"start": os.getloadavg()}
-    cpus = os.cpu_count() or 1
-    if load["start"][0] > cpus:
-        log(f"warning: load average {load['start'][0]:.1f} is above the {cpus} CPUs; "
-            "the timings will be unreliable")
+    load = {"start": read_load("start")}
     wanted = ["kelpo-msqlsrv", "kelpo-replay", "roundtrip"] + (list(PEERS) if args.peers else [])
     if args.only:
         wanted = [name for name in args.only.split(",") if name]
@@ -684,12 +734,7 @@ def main():
             stored = json.load(f)
 
     user = ServerUser()
-    tmp = tempfile.mkdtemp(prefix="kelpo-bench-")
-    os.chmod(tmp, 0o755)  # the unprivileged server user must reach its directories
-    odbc_dir = os.path.join(tmp, "odbc")
-    os.mkdir(odbc_dir)
-    for name in ("odbcinst.ini", "odbc.ini"):
-        open(os.path.join(odbc_dir, name), "w").close()
+    tmp, odbc_dir = scratch_directory()
     runner = Runner(build, args, odbc_dir)
     results, failures = {}, []
     today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
@@ -774,9 +819,7 @@ def main():
                 log(f"kept {tmp}")
             else:
                 shutil.rmtree(tmp, ignore_errors=True)
-    load["end"] = os.getloadavg()
-    if load["end"][0] > cpus:
-        log(f"warning: load average {load['end'][0]:.1f} at the end is above the {cpus} CPUs")
+    load["end"] = read_load("end")
 
     # Merge with what earlier runs measured; older figures carry their date.
     for name, r in results.items():
