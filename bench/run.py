@@ -553,13 +553,15 @@ def scratch_directory():
     return tmp, odbc_dir
 
 
-def load_text(load):
+def load_text(load, with_callgrind=True):
     cpus = os.cpu_count() or 1
     text = (f"{cpus} CPUs, load average (1 min) {load['start'][0]:.1f} at the start and "
             f"{load['end'][0]:.1f} at the end")
     if max(load["start"][0], load["end"][0]) > cpus:
         text += (" - ABOVE THE CORE COUNT: other work competed for the CPUs, the timings "
-                 "are unreliable; trust the callgrind counts")
+                 "are unreliable")
+        if with_callgrind:
+            text += "; trust the callgrind counts"
     return text
 
 

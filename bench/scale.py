@@ -143,7 +143,7 @@ def measure(runner, cell, connect, env):
 
 def render(dimensions, rates, passes, load):
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    lines = [f"Kelpo scaling, {now}: {passes} interleaved passes; {bench.load_text(load)}.",
+    lines = [f"Kelpo scaling, {now}: {passes} interleaved passes; {bench.load_text(load, with_callgrind=False)}.",
              "",
              f"Base: {BASE_ROWS:,} rows of {BASE_COLUMNS} columns, {BASE_WIDTH}-byte text, "
              "1 client; each block varies one of them. Figures are M rows/s, the median of "
