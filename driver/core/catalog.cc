@@ -364,6 +364,12 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT hstmt, SQLSMAL
 
 // The calls that find nothing on this server: their results have the
 // columns and no rows.
+namespace {
+SQLRETURN runEmptyCatalog(SQLHSTMT hstmt, const CatalogCall &call, CatalogShape shape) {
+  return runCatalog(hstmt, call, shape, {}, [](STMT *, CatalogResult &) {});
+}
+}  // namespace
+
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT hstmt, SQLCHAR *, SQLSMALLINT,
                                                          SQLCHAR *, SQLSMALLINT, SQLCHAR *,
                                                          SQLSMALLINT, SQLCHAR *, SQLSMALLINT,
@@ -371,7 +377,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT hstmt, SQLCHAR
                                                          SQLSMALLINT) {
   const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLForeignKeys);
-  return runCatalog(hstmt, call, kForeignKeysShape, {}, [](STMT *, CatalogResult &) {});
+  return runEmptyCatalog(hstmt, call, kForeignKeysShape);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLProcedures(SQLHSTMT hstmt, SQLCHAR *, SQLSMALLINT,
@@ -379,7 +385,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLProcedures(SQLHSTMT hstmt, SQLCHAR 
                                                         SQLSMALLINT) {
   const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLProcedures);
-  return runCatalog(hstmt, call, kProceduresShape, {}, [](STMT *, CatalogResult &) {});
+  return runEmptyCatalog(hstmt, call, kProceduresShape);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT hstmt, SQLCHAR *,
@@ -388,7 +394,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT hstmt, SQ
                                                               SQLSMALLINT) {
   const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLProcedureColumns);
-  return runCatalog(hstmt, call, kProcedureColumnsShape, {}, [](STMT *, CatalogResult &) {});
+  return runEmptyCatalog(hstmt, call, kProcedureColumnsShape);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLTablePrivileges(SQLHSTMT hstmt, SQLCHAR *, SQLSMALLINT,
@@ -396,7 +402,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLTablePrivileges(SQLHSTMT hstmt, SQL
                                                              SQLSMALLINT) {
   const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLTablePrivileges);
-  return runCatalog(hstmt, call, kTablePrivilegesShape, {}, [](STMT *, CatalogResult &) {});
+  return runEmptyCatalog(hstmt, call, kTablePrivilegesShape);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColumnPrivileges(SQLHSTMT hstmt, SQLCHAR *,
@@ -405,7 +411,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLColumnPrivileges(SQLHSTMT hstmt, SQ
                                                               SQLSMALLINT) {
   const EntryGuard entryGuard;
   static const CatalogCall call = KELPO_CATALOG_CALL(SQLColumnPrivileges);
-  return runCatalog(hstmt, call, kColumnPrivilegesShape, {}, [](STMT *, CatalogResult &) {});
+  return runEmptyCatalog(hstmt, call, kColumnPrivilegesShape);
 }
 
 }  // namespace kelpo::driver
