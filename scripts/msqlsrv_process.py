@@ -9,7 +9,6 @@ import ctypes
 import os
 import re
 import signal
-import socket
 import struct
 import subprocess
 import time
@@ -38,7 +37,7 @@ def _die_with_parent():
 
 class MsqlsrvProcess:
     """A running msqlsrv. `extra_args` are more options (--protocol 1,
-    --admin NAME); `env` is its environment (the caller's when None).
+    --create-db NAME); `env` is its environment (the caller's when None).
     Raises Failure when it does not report a port within START_SECONDS."""
 
     def __init__(self, binary, data_dir, log_path, extra_args=(), env=None):
@@ -117,15 +116,15 @@ def write_msql_conf(path, port):
         f.write("[general]\ntcp_port=%d\n" % port)
 
 
-# A database made while the server runs goes through the protocol's own
-# create request: a packet is a 32-bit little-endian length and the text.
+# Set-up that a test does on the running server with bare requests: a
+# packet is a 32-bit little-endian length and the text.
 
-def _packet(text):
+def packet(text):
     data = text.encode()
     return struct.pack("<I", len(data)) + data
 
 
-def _read_packet(sock):
+def read_packet(sock):
     def exactly(n):
         buf = b""
         while len(buf) < n:
@@ -141,21 +140,3 @@ def _read_packet(sock):
 def is_error(reply):
     match = re.match(r"\s*([+-]?\d+)", reply)
     return bool(match) and int(match.group(1)) == -1
-
-
-def create_database(port, name, admin):
-    """Creates database `name` with a raw create request as user `admin`,
-    who must be the server's --admin."""
-    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
-        greeting = _read_packet(s)
-        if is_error(greeting):
-            raise Failure("msqlsrv refused the connection: %r" % greeting)
-        s.sendall(_packet("x_%s\n" % admin))
-        reply = _read_packet(s)
-        if is_error(reply):
-            raise Failure("msqlsrv refused the login: %r" % reply)
-        s.sendall(_packet("7:%s\n" % name))
-        reply = _read_packet(s)
-        if is_error(reply):
-            raise Failure("creating database %s failed: %r" % (name, reply))
-        s.sendall(_packet("1:\n"))

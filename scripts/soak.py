@@ -28,8 +28,7 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from msqlsrv_process import (Failure, MsqlsrvProcess, create_database,  # noqa: E402
-                             write_msql_conf)
+from msqlsrv_process import Failure, MsqlsrvProcess, write_msql_conf  # noqa: E402
 
 ADMIN = "soak"
 DATABASE = "soak"
@@ -174,7 +173,8 @@ class Soak:
     # ---- the server --------------------------------------------------------
 
     def start_server(self):
-        args = ["--admin", ADMIN, "--login-timeout", "2s", "--send-timeout", "10s"]
+        args = ["--admin", ADMIN, "--create-db", DATABASE, "--login-timeout", "2s",
+                "--send-timeout", "10s"]
         if self.port:
             args += ["--port", str(self.port)]  # the later --port wins
         for _ in range(100):  # the old port may take a moment to be free
@@ -314,7 +314,6 @@ class Soak:
 
     def run(self):
         self.start_server()
-        create_database(self.port, DATABASE, ADMIN)
         self.register_driver()
         conn = Connection(Odbc())
         conn.execute("CREATE TABLE acked (writer INT, seq INT, note CHAR(40))")

@@ -34,11 +34,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import harness  # noqa: E402  (puts scripts/ on the path)
-from msqlsrv_process import (Failure, MsqlsrvProcess, _packet, _read_packet,  # noqa: E402
-                             create_database, is_error, write_msql_conf)
+from msqlsrv_process import (Failure, MsqlsrvProcess, is_error, packet,  # noqa: E402
+                             read_packet, write_msql_conf)
 
 DRIVER_NAME = harness.DRIVER_NAME
-ADMIN = "kelpo"
 USER = "joe"
 CLIENT_DIR = os.path.join(HERE, "clients")
 PYODBC_PROBE = ["/usr/bin/python3", "-c", "import pyodbc"]
@@ -50,11 +49,11 @@ def run_statements(port, database, statements):
         for request in [None, "x_%s\n" % USER, "2:%s\n" % database] + \
                 ["3:%s\n" % sql for sql in statements]:
             if request is not None:
-                s.sendall(_packet(request))
-            reply = _read_packet(s)
+                s.sendall(packet(request))
+            reply = read_packet(s)
             if is_error(reply):
                 raise Failure("%r failed: %r" % (request, reply))
-        s.sendall(_packet("1:\n"))
+        s.sendall(packet("1:\n"))
 
 
 def dead_port():
@@ -80,9 +79,8 @@ class Setup:
         for database in ("alpha", "beta"):
             server = MsqlsrvProcess(args.server, os.path.join(workdir, "data-" + database),
                                     os.path.join(workdir, "msqlsrv-%s.log" % database),
-                                    ["--admin", ADMIN])
+                                    ["--create-db", database])
             self.servers.append(server)
-            create_database(server.port, database, ADMIN)
             run_statements(server.port, database, ["CREATE TABLE origin (name CHAR(10))",
                                                    "INSERT INTO origin VALUES ('%s')" % database])
             self.ports[database] = server.port
@@ -182,9 +180,8 @@ def case_msql1(setup, problems):
     a dead port, so the port can only come from the data source."""
     server = MsqlsrvProcess(setup.args.server, os.path.join(setup.workdir, "data-gamma"),
                             os.path.join(setup.workdir, "msqlsrv-gamma.log"),
-                            ["--protocol", "1", "--admin", ADMIN])
+                            ["--protocol", "1", "--create-db", "gamma"])
     setup.servers.append(server)
-    create_database(server.port, "gamma", ADMIN)
     run_statements(server.port, "gamma", ["CREATE TABLE origin (name CHAR(10))",
                                           "INSERT INTO origin VALUES ('gamma')"])
     legacy = "joe.gamma@127.0.0.1:%d" % server.port

@@ -29,14 +29,12 @@ SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
 from cutting_proxy import CuttingProxy  # noqa: E402
-from msqlsrv_process import (Failure, MsqlsrvProcess, create_database,  # noqa: E402
-                             write_msql_conf)
+from msqlsrv_process import Failure, MsqlsrvProcess, write_msql_conf  # noqa: E402
 import sanitizer_report  # noqa: E402
 import transcript  # noqa: E402
 
 DRIVER_NAME = "Kelpo mSQL 2.x"      # the section name in odbcinst.ini.in
 DATABASE = "e2edb"
-ADMIN = "kelpo"
 USER = "joe"
 # A data source name in the driver's own form: user "." database "@" host.
 # SQLConnect gets it unchanged and splits it; keep it within unixODBC's 32.
@@ -317,10 +315,9 @@ def run(args):
     try:
         server_env = {k: v for k, v in base_env.items() if not k.startswith("LD_PRELOAD")}
         server = MsqlsrvProcess(args.server, os.path.join(workdir, "data"),
-                                os.path.join(workdir, "msqlsrv.log"), ["--admin", ADMIN],
+                                os.path.join(workdir, "msqlsrv.log"), ["--create-db", DATABASE],
                                 env=server_env)
         log("msqlsrv listens on port %d (log %s)" % (server.port, server.log_path))
-        create_database(server.port, DATABASE, ADMIN)
 
         port = server.port
         if "cut" in client:

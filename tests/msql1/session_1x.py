@@ -21,11 +21,10 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts"))
-from msqlsrv_process import Failure, MsqlsrvProcess, create_database  # noqa: E402
+from msqlsrv_process import Failure, MsqlsrvProcess  # noqa: E402
 
 DRIVER_NAME = "Kelpo mSQL 1.x"
 DATABASE = "olddb"
-ADMIN = "kelpo"
 DSN = "joe.%s@127.0.0.1" % DATABASE  # user "." database "@" host
 TRACE_LINE = re.compile(r"^[ +o>!<] \[")
 OUR_TRACE_LINE = re.compile(r"^[ +o>!<] \[mSQL 1\.x\]")
@@ -53,7 +52,7 @@ SQLPEEK_EXPECTED = [
 def start_server(binary, workdir):
     server = MsqlsrvProcess(binary, os.path.join(workdir, "data"),
                             os.path.join(workdir, "msqlsrv.log"),
-                            ["--protocol", "1", "--admin", ADMIN])
+                            ["--protocol", "1", "--create-db", DATABASE])
     if server.level != 6:
         server.stop()
         raise Failure("msqlsrv speaks level %d, not 6" % server.level)
@@ -159,7 +158,6 @@ def main():
     problems = []
     try:
         server = start_server(args.server, workdir)
-        create_database(server.port, DATABASE, ADMIN)
         env = client_env(workdir, configure(workdir, args.odbcinst), server.port,
                          args.asan_runtime)
         run_isql(env, problems)
