@@ -147,7 +147,7 @@ int openServer(const char *host, const char *user) {
   // Until connected the descriptor is a bare socket, not yet a connection.
   in_addr ip{};
   if (!resolveHost(host, &ip)) {
-    setError("Unknown MSQL Server Host (%s)", host);
+    setError("%s (%s)", MSQL_UNKNOWN_HOST_TEXT, host);
     ::close(sock);
     return -1;
   }
@@ -162,7 +162,7 @@ int openServer(const char *host, const char *user) {
     } else {
       // Host and port as a data source may give them, and why: the standard
       // error line below is lost on applications without a console.
-      setError("Can't connect to MSQL server on %s:%d (%s)", host, *port, std::strerror(error));
+      setError("%s %s:%d (%s)", MSQL_CANNOT_CONNECT_TEXT, host, *port, std::strerror(error));
       std::fprintf(stderr, "Connect: %s\n", std::strerror(error));
     }
     ::close(sock);

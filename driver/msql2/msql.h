@@ -64,6 +64,11 @@ constexpr char MSQL_TIMED_OUT_TEXT[] = "MSQL server did not answer in time";
 // its request went out: a reply that no request asked for. The connection
 // is lost, since every later reply would be taken for the wrong request's.
 constexpr char MSQL_OUT_OF_STEP_TEXT[] = "MSQL server sent a reply that no request asked for";
+// The beginnings of msqlOpenServer's error texts that name the server:
+// "<MSQL_CANNOT_CONNECT_TEXT> HOST:PORT (REASON)" when the TCP connect
+// failed, "<MSQL_UNKNOWN_HOST_TEXT> (HOST)" when the name does not resolve.
+constexpr char MSQL_CANNOT_CONNECT_TEXT[] = "Can't connect to MSQL server on";
+constexpr char MSQL_UNKNOWN_HOST_TEXT[] = "Unknown MSQL Server Host";
 
 // ---- Debug switches ------------------------------------------------------
 
@@ -79,6 +84,9 @@ bool msqlTracing(int level);
 
 // ---- Connection ----------------------------------------------------------
 
+// A failed TCP connect also writes "Connect: REASON" to standard error,
+// whatever the debug switches say: it is part of the interface, like the
+// msql.conf messages. The error text gives the reason with the host and port.
 int msqlOpenServer(const char *host, const char *user);
 int msqlUseDB(int sock, const char *name);
 void msqlCloseServer(int sock);

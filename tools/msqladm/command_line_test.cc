@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "confirmation.h"
+#include "connect_failure.h"
 #include "field_table.h"
 
 namespace kelpo::msqladm {
@@ -94,6 +95,36 @@ TEST(MsqladmConfirmation, OnlyYesDrops) {
     EXPECT_TRUE(isConfirmation(yes)) << yes;
   for (const char *no : {"", "\n", "n\n", "no", "yess", "y es", "maybe"})
     EXPECT_FALSE(isConfirmation(no)) << no;
+}
+
+// The server is named once, by msqladm; the library's reason follows it.
+TEST(MsqladmConnectFailure, NamesTheServerOnceAndTheReason) {
+  struct Case {
+    const char *host;
+    int port;
+    const char *libraryText;
+    const char *line;
+  } cases[] = {
+      {"127.0.0.1", 1, "Can't connect to MSQL server on 127.0.0.1:1 (Connection refused)",
+       "cannot connect to 127.0.0.1:1: Connection refused"},
+      {"db", 1114, "Can't connect to MSQL server on db:1114 (No route to host)",
+       "cannot connect to db:1114: No route to host"},
+      {"nohost.invalid", 1114, "Unknown MSQL Server Host (nohost.invalid)",
+       "cannot connect to nohost.invalid:1114: Unknown MSQL Server Host"},
+      // Texts that do not name this server stay whole.
+      {"db", 1114, "MSQL server did not answer in time",
+       "cannot connect to db:1114: MSQL server did not answer in time"},
+      {"db", 1114, "Too many connections", "cannot connect to db:1114: Too many connections"},
+      {"db", 1114, "Can't connect to MSQL server on other:1114 (Connection refused)",
+       "cannot connect to db:1114: Can't connect to MSQL server on other:1114 (Connection "
+       "refused)"},
+      {"db", 1114, "Can't connect to MSQL server on db:1114 (",
+       "cannot connect to db:1114: Can't connect to MSQL server on db:1114 ("},
+      {"db", 1114, "Unknown MSQL Server Host (other)",
+       "cannot connect to db:1114: Unknown MSQL Server Host (other)"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(connectFailureText(c.host, c.port, c.libraryText), c.line) << c.libraryText;
 }
 
 TEST(MsqladmFieldTable, AlignsColumnsAndNamesTypes) {

@@ -107,11 +107,12 @@ TEST_F(MsqladmProgram, EveryCommandAgainstMsqlsrv) {
   ProgramRun shutdown = adm({u[0], u[1], "shutdown"});
   EXPECT_EQ(shutdown.exitCode, 0) << shutdown.err;
   EXPECT_EQ(server_->waitExit(30000), 0);
+  // One line of msqladm's naming the server and why; the client library's
+  // own "Connect:" line comes before it.
   ProgramRun gone = adm({"list"});
   EXPECT_EQ(gone.exitCode, 2);
-  EXPECT_NE(gone.err.find("cannot connect to 127.0.0.1:" + std::to_string(server_->port())),
-            std::string::npos)
-      << gone.err;
+  EXPECT_EQ(gone.err, "Connect: Connection refused\nmsqladm: cannot connect to 127.0.0.1:" +
+                          std::to_string(server_->port()) + ": Connection refused\n");
 }
 
 TEST_F(MsqladmProgram, PortWithTheHostWinsOverMsqlConf) {
@@ -129,7 +130,9 @@ TEST_F(MsqladmProgram, PortWithTheHostWinsOverMsqlConf) {
       kelpo::testing::runProgram(MSQLADM_PROGRAM, {"-h", "127.0.0.1", "version"}, scratch_.path());
   ::unsetenv("KELPO_MSQL_CONF");
   EXPECT_EQ(confPort.exitCode, 2);
-  EXPECT_NE(confPort.err.find("cannot connect to 127.0.0.1:1"), std::string::npos) << confPort.err;
+  EXPECT_EQ(
+      confPort.err,
+      "Connect: Connection refused\nmsqladm: cannot connect to 127.0.0.1:1: Connection refused\n");
 }
 
 TEST_F(MsqladmProgram, UnknownDatabaseIsRefused) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "confirmation.h"
+#include "connect_failure.h"
 #include "exit_codes.h"
 #include "field_table.h"
 #include "msql.h"
@@ -134,9 +135,8 @@ int runCommand(const Invocation &invocation, std::FILE *answers) {
   std::string address = invocation.port ? host + (":" + std::to_string(*invocation.port)) : host;
   int sock = msqlOpenServer(address.c_str(), nullptr);
   if (sock < 0) {
-    std::fprintf(stderr, "msqladm: cannot connect to %s:%d: %s\n", host,
-                 invocation.port ? *invocation.port : msqlConfigInt("tcp_port"),
-                 errorText().c_str());
+    int port = invocation.port ? *invocation.port : msqlConfigInt("tcp_port");
+    std::fprintf(stderr, "msqladm: %s\n", connectFailureText(host, port, errorText()).c_str());
     return kExitNoServer;
   }
   Session session(sock);
