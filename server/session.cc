@@ -340,7 +340,7 @@ kelpo::StatusOr<std::vector<std::string>> Database::indexColumns(std::string_vie
 void Database::run(std::string_view query, int level, ResultSink &sink) {
   KeptStatement *kept = statements_->find(query);
   if (!kept) {
-    if (kelpo::Status translated = translateQuery(query, translated_); !translated.ok()) {
+    if (kelpo::Status translated = translator_.translate(query, translated_); !translated.ok()) {
       sink.error(translated.message());
       return;
     }

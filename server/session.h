@@ -87,6 +87,7 @@ class Database {
   std::unique_ptr<StatementCache> statements_;  // the client's, not our catalog lookups
   // The translation of the query now running, made in buffers kept from
   // earlier queries.
+  Translator translator_;
   Translation translated_;
   std::uint64_t prepared_ = 0;
   bool trusted_ = false;  // our own catalog statements, not a client's

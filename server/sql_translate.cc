@@ -149,10 +149,9 @@ class WrittenNumbers {
 
 }  // namespace
 
-kelpo::Status translateQuery(std::string_view query, Translation &out) {
-  kelpo::StatusOr<std::vector<Token>> tokenized = tokenize(query);
-  if (!tokenized.ok()) return tokenized.status();
-  std::vector<Token> &tokens = *tokenized;
+kelpo::Status Translator::translate(std::string_view query, Translation &out) {
+  if (kelpo::Status tokenized = tokenize(query, tokens_); !tokenized.ok()) return tokenized;
+  std::vector<Token> &tokens = tokens_;
   while (!tokens.empty() && isSymbol(tokens.back(), ";")) tokens.pop_back();
   if (tokens.empty()) {
     return kelpo::Status::failure("Empty query");
@@ -166,7 +165,8 @@ kelpo::Status translateQuery(std::string_view query, Translation &out) {
   }
   std::optional<StatementKind> kind = classify(tokens);
   if (!kind) {
-    return kelpo::Status::failure("Unsupported statement \"" + tokens[0].text.substr(0, 40) + "\"");
+    return kelpo::Status::failure("Unsupported statement \"" +
+                                  std::string(tokens[0].text.substr(0, 40)) + "\"");
   }
   // mSQL names the table of an index when dropping it: DROP INDEX i FROM t.
   std::size_t end = tokens.size();
@@ -193,8 +193,8 @@ kelpo::Status translateQuery(std::string_view query, Translation &out) {
         out.sql += '?';
         Parameter parameter;
         parameter.offset = out.texts.size();
-        parameter.length = token.text.size();
-        out.texts += token.text;
+        appendValue(token, out.texts);
+        parameter.length = out.texts.size() - parameter.offset;
         out.parameters.push_back(parameter);
         break;
       }
@@ -234,7 +234,7 @@ kelpo::Status translateQuery(std::string_view query, Translation &out) {
 
 kelpo::StatusOr<Translation> translateQuery(std::string_view query) {
   Translation out;
-  if (kelpo::Status done = translateQuery(query, out); !done.ok()) return done;
+  if (kelpo::Status done = Translator().translate(query, out); !done.ok()) return done;
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sql_tokens.h"
 #include "status.h"
 
 namespace msqlsrv {
@@ -43,9 +44,17 @@ struct Translation {
 // in the text (a request within the largest payload never gets near it).
 constexpr std::size_t kMostParameters = 32766;
 
-// Translates into `out`, reusing its buffers; `out` is unspecified after a
-// failure.
-kelpo::Status translateQuery(std::string_view query, Translation &out);
+// Translates one query after another, into buffers kept from the last.
+class Translator {
+ public:
+  // Translates into `out`, reusing its buffers too; `out` is unspecified
+  // after a failure.
+  kelpo::Status translate(std::string_view query, Translation &out);
+
+ private:
+  std::vector<Token> tokens_;
+};
+
 kelpo::StatusOr<Translation> translateQuery(std::string_view query);
 
 }  // namespace msqlsrv

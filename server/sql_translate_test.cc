@@ -163,10 +163,12 @@ TEST(TranslateQuery, IntegersBecomeParametersWhereTheyMeanTheSame) {
 // A translation made into the buffers of an earlier one holds only its own
 // parameters.
 TEST(TranslateQuery, ReusedTranslationStartsAfresh) {
+  Translator translator;
   Translation t;
   ASSERT_TRUE(
-      translateQuery("insert into t values ('long text here, past the small size', 1)", t).ok());
-  ASSERT_TRUE(translateQuery("select a from t where b = 'x' and c = 2", t).ok());
+      translator.translate("insert into t values ('long text here, past the small size', 1)", t)
+          .ok());
+  ASSERT_TRUE(translator.translate("select a from t where b = 'x' and c = 2", t).ok());
   EXPECT_EQ(t.sql, "select a from t where b = ? and c = ?");
   EXPECT_EQ(shown(t), (std::vector<std::string>{"x", "#2"}));
   EXPECT_EQ(t.kind, StatementKind::Select);
