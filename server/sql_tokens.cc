@@ -8,8 +8,6 @@ namespace {
 bool isWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWordChar(char c) { return isWordStart(c) || isDigit(c) || c == '$'; }
-// Upper case for ASCII letters only, as the keywords are.
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Reads a quoted literal starting at sql[i] == '\''; advances i past it.
@@ -128,18 +126,6 @@ void appendValue(const Token &token, std::string &out) {
     if (text[i] == '\\' || text[i] == '\'') ++i;
     out += text[i];
   }
-}
-
-bool isWord(const Token &token, std::string_view upper) {
-  if (token.kind != TokenKind::Word || token.text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (upperAscii(token.text[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
-bool isSymbol(const Token &token, std::string_view text) {
-  return token.kind == TokenKind::Symbol && token.text == text;
 }
 
 }  // namespace msqlsrv

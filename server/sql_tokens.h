@@ -30,7 +30,18 @@ kelpo::StatusOr<std::vector<Token>> tokenize(std::string_view sql);
 void appendValue(const Token &token, std::string &out);
 
 // Whether `token` is the word `upper` (given in upper case), in any case.
-bool isWord(const Token &token, std::string_view upper);
-bool isSymbol(const Token &token, std::string_view text);
+// Inline, as the translation asks this of every token many times over.
+inline bool isWord(const Token &token, std::string_view upper) {
+  if (token.kind != TokenKind::Word || token.text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    char c = token.text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+inline bool isSymbol(const Token &token, std::string_view text) {
+  return token.kind == TokenKind::Symbol && token.text == text;
+}
 
 }  // namespace msqlsrv
