@@ -353,6 +353,15 @@ void Database::run(std::string_view query, int level, ResultSink &sink) {
     } else {
       kelpo::StatusOr<Statement> prepared = prepare(db_, translated_.sql);
       ++prepared_;
+      if (!prepared.ok() && translated_.boundIntegers) {
+        // What SQLite refuses with parameters it is asked again as written,
+        // so that its message quotes the client's numbers (near "5"), and
+        // a statement that needs a number as written still runs.
+        if (translator_.translate(query, translated_, Translator::Integers::AsWritten).ok()) {
+          prepared = prepare(db_, translated_.sql);
+          ++prepared_;
+        }
+      }
       if (!prepared.ok()) {
         sink.error(prepared.message());
         return;

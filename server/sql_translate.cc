@@ -94,9 +94,10 @@ bool opensWrittenBracket(const std::vector<Token> &tokens, std::size_t open) {
 }
 
 // Follows a statement token by token and tells where a number must stay
-// as written: in a select list (a result column is named by its text), in
-// ORDER BY and GROUP BY (a number there is a column's position), in the
-// brackets opensWrittenBracket names, and everywhere nested in those.
+// as written: in a select list or a RETURNING list (a result column is
+// named by its text), in ORDER BY and GROUP BY (a number there is a
+// column's position), in the brackets opensWrittenBracket names, and
+// everywhere nested in those.
 class WrittenNumbers {
  public:
   // Called for every token in order, before it is written.
@@ -111,7 +112,7 @@ class WrittenNumbers {
     } else if (token.kind == TokenKind::Word) {
       if (depth_ == regionDepth_ && endsRegion(token)) region_ = Region::None;
       if (region_ != Region::None) return;
-      if (isWord(token, "SELECT")) {
+      if (isAnyWord(token, {"SELECT", "RETURNING"})) {
         start(Region::SelectList);
       } else if (isAnyWord(token, {"ORDER", "GROUP"}) && i + 1 < tokens.size() &&
                  isWord(tokens[i + 1], "BY")) {
@@ -149,7 +150,7 @@ class WrittenNumbers {
 
 }  // namespace
 
-kelpo::Status Translator::translate(std::string_view query, Translation &out) {
+kelpo::Status Translator::translate(std::string_view query, Translation &out, Integers integers) {
   if (kelpo::Status tokenized = tokenize(query, tokens_); !tokenized.ok()) return tokenized;
   std::vector<Token> &tokens = tokens_;
   while (!tokens.empty() && isSymbol(tokens.back(), ";")) tokens.pop_back();
@@ -179,9 +180,11 @@ kelpo::Status Translator::translate(std::string_view query, Translation &out) {
   out.sql.clear();
   out.parameters.clear();
   out.texts.clear();
+  out.boundIntegers = false;
   // A definition keeps its numbers (sizes, defaults); so does a statement
   // whose strings leave no room for more parameters.
-  const bool bindNumbers = *kind != StatementKind::Definition && strings < kMostParameters;
+  const bool bindNumbers = integers == Integers::Bound && *kind != StatementKind::Definition &&
+                           strings < kMostParameters;
   std::size_t numbersLeft = bindNumbers ? kMostParameters - strings : 0;
   WrittenNumbers written;
   for (std::size_t i = 0; i < end; ++i) {
@@ -216,6 +219,7 @@ kelpo::Status Translator::translate(std::string_view query, Translation &out) {
           break;
         }
         --numbersLeft;
+        out.boundIntegers = true;
         out.sql += '?';
         Parameter parameter;
         parameter.type = Parameter::Type::Integer;

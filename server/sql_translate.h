@@ -34,6 +34,7 @@ struct Translation {
   std::string sql;                    // SQLite text with ? for each literal
   std::vector<Parameter> parameters;  // the literal values, in order
   std::string texts;                  // the text parameters, one after another
+  bool boundIntegers = false;         // some of the parameters stand for integers
 
   std::string_view text(const Parameter &parameter) const {
     return std::string_view(texts).substr(parameter.offset, parameter.length);
@@ -47,9 +48,12 @@ constexpr std::size_t kMostParameters = 32766;
 // Translates one query after another, into buffers kept from the last.
 class Translator {
  public:
+  // Integers as parameters where they mean the same, or all as written.
+  enum class Integers { Bound, AsWritten };
   // Translates into `out`, reusing its buffers too; `out` is unspecified
   // after a failure.
-  kelpo::Status translate(std::string_view query, Translation &out);
+  kelpo::Status translate(std::string_view query, Translation &out,
+                          Integers integers = Integers::Bound);
 
  private:
   std::vector<Token> tokens_;

@@ -126,6 +126,9 @@ TEST(TranslateQuery, IntegersBecomeParametersWhereTheyMeanTheSame) {
       {"select a from t union select 5 from u where c = 6",
        "select a from t union select 5 from u where c = ?",
        {"#6"}},
+      {"delete from t where a = 1 returning a + 2",
+       "delete from t where a = ? returning a + 2",
+       {"#1"}},
       // A number in ORDER BY or GROUP BY may be a column's position.
       {"select a, b from t where c = 1 order by 2 desc, a + 3 limit 4",
        "select a, b from t where c = ? order by 2 desc, a + 3 limit ?",
@@ -172,6 +175,14 @@ TEST(TranslateQuery, ReusedTranslationStartsAfresh) {
   EXPECT_EQ(t.sql, "select a from t where b = ? and c = ?");
   EXPECT_EQ(shown(t), (std::vector<std::string>{"x", "#2"}));
   EXPECT_EQ(t.kind, StatementKind::Select);
+  EXPECT_TRUE(t.boundIntegers);
+  ASSERT_TRUE(
+      translator
+          .translate("select a from t where b = 'x' and c = 2", t, Translator::Integers::AsWritten)
+          .ok());
+  EXPECT_EQ(t.sql, "select a from t where b = ? and c = 2");
+  EXPECT_EQ(shown(t), (std::vector<std::string>{"x"}));
+  EXPECT_FALSE(t.boundIntegers);
 }
 
 TEST(TranslateQuery, StatementKinds) {

@@ -125,5 +125,14 @@ TEST_F(StatementCacheTest, OtherNumbersReuseTheKeptStatement) {
   EXPECT_EQ(db_->prepared(), before + 6);
 }
 
+// SQLite's messages quote the numbers the client wrote, not the parameters
+// they became.
+TEST_F(StatementCacheTest, ErrorsQuoteTheNumbersAsWritten) {
+  ASSERT_EQ(answerOf(*db_, "CREATE TABLE t (id INT)"), "done 0");
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id = 5 6"), "error: near \"6\": syntax error");
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id = 5 'x'"),
+            "error: near \"?\": syntax error");  // strings were parameters before as well
+}
+
 }  // namespace
 }  // namespace msqlsrv
