@@ -16,13 +16,24 @@ std::vector<std::string> shown(const Translation &t) {
   return out;
 }
 
+struct TranslationCase {
+  std::string query;
+  std::string sql;
+  std::vector<std::string> parameters;  // as shown() writes them
+};
+
+template <std::size_t N>
+void expectTranslations(const TranslationCase (&cases)[N]) {
+  for (const TranslationCase &c : cases) {
+    kelpo::StatusOr<Translation> t = translateQuery(c.query);
+    ASSERT_TRUE(t.ok()) << c.query << ": " << t.message();
+    EXPECT_EQ(t->sql, c.sql) << c.query;
+    EXPECT_EQ(shown(*t), c.parameters) << c.query;
+  }
+}
+
 TEST(TranslateQuery, LiteralsBecomeParameters) {
-  struct Case {
-    std::string query;
-    std::string sql;
-    std::vector<std::string> parameters;
-  };
-  const Case cases[] = {
+  const TranslationCase cases[] = {
       {"insert into t values ('O\\'Neil', 'back\\\\slash')",
        "insert into t values(?, ?)",
        {"O'Neil", "back\\slash"}},
@@ -62,23 +73,13 @@ TEST(TranslateQuery, LiteralsBecomeParameters) {
        {"x%", "y"}},
       {"delete from t where a/2*3 >= 4", "delete from t where a / ? * ? >= ?", {"#2", "#3", "#4"}},
   };
-  for (const Case &c : cases) {
-    kelpo::StatusOr<Translation> t = translateQuery(c.query);
-    ASSERT_TRUE(t.ok()) << c.query << ": " << t.message();
-    EXPECT_EQ(t->sql, c.sql) << c.query;
-    EXPECT_EQ(shown(*t), c.parameters) << c.query;
-  }
+  expectTranslations(cases);
 }
 
 // A plain integer becomes a parameter only where SQLite takes a parameter
 // for the number it stands for; anywhere else it stays as written.
 TEST(TranslateQuery, IntegersBecomeParametersWhereTheyMeanTheSame) {
-  struct Case {
-    std::string query;
-    std::string sql;
-    std::vector<std::string> parameters;
-  };
-  const Case cases[] = {
+  const TranslationCase cases[] = {
       {"SELECT id FROM t WHERE id = 17", "SELECT id FROM t WHERE id = ?", {"#17"}},
       {"select a from t where a in (1, 2, 3) and b = 'x'",
        "select a from t where a in(?, ?, ?) and b = ?",
@@ -150,12 +151,7 @@ TEST(TranslateQuery, IntegersBecomeParametersWhereTheyMeanTheSame) {
        "update t set a = ?, b = ? where c = ?",
        {"#1", "y", "#2"}},
   };
-  for (const Case &c : cases) {
-    kelpo::StatusOr<Translation> t = translateQuery(c.query);
-    ASSERT_TRUE(t.ok()) << c.query << ": " << t.message();
-    EXPECT_EQ(t->sql, c.sql) << c.query;
-    EXPECT_EQ(shown(*t), c.parameters) << c.query;
-  }
+  expectTranslations(cases);
   // Definitions keep their numbers (sizes, defaults).
   kelpo::StatusOr<Translation> definition = translateQuery("create table t (a char(32), b int)");
   ASSERT_TRUE(definition.ok());
