@@ -194,6 +194,8 @@ TEST_F(MsqlsrvTest, NumbersAnswerAsWritten) {
       {"SELECT id, c FROM n WHERE id < 3 ORDER BY 2 DESC", {{"2", "2"}, {"1", "1"}}},
       {"SELECT id + 1, 5 FROM n WHERE id = 1", {{"2", "5"}}},
       {"SELECT count(*) FROM n GROUP BY id % 2 HAVING count(*) > 5", {{"6"}, {"6"}}},
+      {"SELECT id FROM n WHERE CAST(id + 1 AS CHAR(3)) = '6'", {{"5"}}},
+      {"SELECT id FROM n WHERE id IN (SELECT id + 1 FROM n WHERE id = 3)", {{"4"}}},
   };
   for (const Case &k : cases) {
     Reply r = c.query(k.query);
