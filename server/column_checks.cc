@@ -27,7 +27,7 @@ std::string typeLabel(const std::vector<Token> &tokens, std::size_t at, std::siz
     label += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (at + 3 < end && isSymbol(tokens[at + 1], "(") && tokens[at + 2].kind == TokenKind::Number &&
       isSymbol(tokens[at + 3], ")")) {
-    label += "(" + tokens[at + 2].text + ")";
+    label += "(" + std::string(tokens[at + 2].text) + ")";
   }
   return label;
 }
@@ -91,7 +91,7 @@ std::string tableChecks(const std::vector<Token> &tokens) {
       if (i == end && depth != 0) return std::string();
       if (item + 1 < i && tokens[item].kind == TokenKind::Word && !startsConstraint(tokens[item]) &&
           tokens[item + 1].kind == TokenKind::Word) {
-        addColumnChecks(out, tokens[item].text, typeLabel(tokens, item + 1, i));
+        addColumnChecks(out, std::string(tokens[item].text), typeLabel(tokens, item + 1, i));
       }
       item = i + 1;
     }

@@ -31,19 +31,6 @@ void setSocketTimeout(int fd, int option, std::chrono::milliseconds limit) {
   ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
 }
 
-// True once data is there to read (or the peer hung up); false when the
-// limit passed first.
-bool waitReadable(int fd, std::chrono::milliseconds limit) {
-  int timeout =
-      limit.count() > 0 ? static_cast<int>(std::min<long long>(limit.count(), INT32_MAX)) : -1;
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, timeout);
-    if (ready < 0 && errno == EINTR) continue;  // may wait longer than asked; harmless
-    return ready != 0;
-  }
-}
-
 bool peerHungUp(int fd) {
   pollfd p{fd, POLLRDHUP, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
@@ -109,10 +96,23 @@ void Connection::run() {
   if (!writer_.flush()) return;
 
   // Between requests the idle limit applies; once a request has begun, the
-  // rest of it must come within the send limit.
-  setSocketTimeout(fd_, SO_RCVTIMEO, context_.sendTimeout);
+  // rest of it must come within the send limit. The idle limit is the
+  // socket's receive limit while no request has begun, so that a request
+  // that comes whole costs one receive call and nothing more; the limit
+  // changes only for a request that comes in pieces.
+  std::chrono::milliseconds receiveLimit = context_.idleTimeout;
+  auto limitReceiving = [&](std::chrono::milliseconds limit) {
+    if (limit == receiveLimit) return;
+    setSocketTimeout(fd_, SO_RCVTIMEO, limit);
+    receiveLimit = limit;
+  };
+  setSocketTimeout(fd_, SO_RCVTIMEO, receiveLimit);
   for (;;) {
-    if (!reader_.buffered() && !waitReadable(fd_, context_.idleTimeout)) return;
+    if (!reader_.buffered()) {
+      limitReceiving(context_.idleTimeout);
+      if (!reader_.receive()) return;
+    }
+    if (!reader_.holdsPacket()) limitReceiving(context_.sendTimeout);
     readWithin(context_.sendTimeout);
     ReadStatus status = reader_.read(payload);
     deadline_ = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "column_checks.h"
 #include "column_type.h"
@@ -339,25 +340,35 @@ kelpo::StatusOr<std::vector<std::string>> Database::indexColumns(std::string_vie
 void Database::run(std::string_view query, int level, ResultSink &sink) {
   KeptStatement *kept = statements_->find(query);
   if (!kept) {
-    kelpo::StatusOr<Translation> translation = translateQuery(query);
-    if (!translation.ok()) {
-      sink.error(translation.message());
+    if (kelpo::Status translated = translator_.translate(query, translated_); !translated.ok()) {
+      sink.error(translated.message());
       return;
     }
     // The same statement with other literals: SQLite's work is done already.
-    kept = statements_->findTranslated(translation->sql);
+    // Swapping keeps both translations' buffers for the next query.
+    kept = statements_->findTranslated(translated_.sql);
     if (kept) {
-      kept->query = std::string(query);
-      kept->translation = std::move(*translation);
+      kept->query.assign(query.data(), query.size());
+      std::swap(kept->translation, translated_);
     } else {
-      kelpo::StatusOr<Statement> prepared = prepare(db_, translation->sql);
+      kelpo::StatusOr<Statement> prepared = prepare(db_, translated_.sql);
+      ++prepared_;
+      if (!prepared.ok() && translated_.boundIntegers) {
+        // What SQLite refuses with parameters it is asked again as written,
+        // so that its message quotes the client's numbers (near "5"), and
+        // a statement that needs a number as written still runs.
+        if (translator_.translate(query, translated_, Translator::Integers::AsWritten).ok()) {
+          prepared = prepare(db_, translated_.sql);
+          ++prepared_;
+        }
+      }
       if (!prepared.ok()) {
         sink.error(prepared.message());
         return;
       }
       auto made = std::make_unique<KeptStatement>();
       made->query = std::string(query);
-      made->translation = std::move(*translation);
+      made->translation = std::move(translated_);
       made->stmt = prepared->release();
       kept = statements_->add(std::move(made));
     }
@@ -383,10 +394,18 @@ void Database::execute(KeptStatement &kept, int level, ResultSink &sink) {
   sqlite3_stmt *s = kept.stmt;
   const Translation &statement = kept.translation;
   for (std::size_t i = 0; i < statement.parameters.size(); ++i) {
-    // The kept translation outlives the run, so SQLite need not copy.
-    const std::string &value = statement.parameters[i];
-    if (sqlite3_bind_text(s, static_cast<int>(i + 1), value.data(), static_cast<int>(value.size()),
-                          SQLITE_STATIC) != SQLITE_OK) {
+    const Parameter &parameter = statement.parameters[i];
+    const int index = static_cast<int>(i + 1);
+    int bound;
+    if (parameter.type == Parameter::Type::Integer) {
+      bound = sqlite3_bind_int64(s, index, parameter.integer);
+    } else {
+      // The kept translation outlives the run, so SQLite need not copy.
+      std::string_view value = statement.text(parameter);
+      bound =
+          sqlite3_bind_text(s, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    }
+    if (bound != SQLITE_OK) {
       sink.error(sqlite3_errmsg(db_));
       return;
     }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ class Database {
   // comes, taken from the statements kept for this connection after that.
   // Every outcome, a failed translation too, goes to the sink.
   void run(std::string_view query, int level, ResultSink &sink);
+  // How many client statements SQLite has prepared from scratch; what the
+  // kept statements spare shows here.
+  std::uint64_t prepared() const { return prepared_; }
 
   void setGuard(StatementGuard guard) { guard_ = std::move(guard); }
   // Stops the statement running now, if any; safe from any thread while the
@@ -81,7 +85,12 @@ class Database {
   unsigned progressCalls_ = 0;
   StopReason stopped_ = StopReason::None;
   std::unique_ptr<StatementCache> statements_;  // the client's, not our catalog lookups
-  bool trusted_ = false;                        // our own catalog statements, not a client's
+  // The translation of the query now running, made in buffers kept from
+  // earlier queries.
+  Translator translator_;
+  Translation translated_;
+  std::uint64_t prepared_ = 0;
+  bool trusted_ = false;  // our own catalog statements, not a client's
 };
 
 }  // namespace msqlsrv

@@ -18,15 +18,27 @@ constexpr int32_t kLargestSkipped = 16 * 1024 * 1024;
 constexpr std::size_t kFlushAt = 64 * 1024;
 }  // namespace
 
+bool PacketReader::receive() {
+  for (;;) {
+    ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+    if (n < 0 && errno == EINTR) continue;  // may wait longer than the limit; harmless
+    if (n <= 0) return false;
+    start_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
+bool PacketReader::holdsPacket() const {
+  std::size_t held = end_ - start_;
+  if (held < wire::kHeaderSize) return false;
+  int32_t length = wire::decodeLength(buffer_.data() + start_);
+  return length >= 0 && static_cast<std::size_t>(length) <= held - wire::kHeaderSize;
+}
+
 bool PacketReader::readExact(char *into, std::size_t size) {
   while (size > 0) {
-    if (start_ == end_) {
-      ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      start_ = 0;
-      end_ = static_cast<std::size_t>(n);
-    }
+    if (start_ == end_ && !receive()) return false;
     std::size_t take = std::min(size, end_ - start_);
     std::memcpy(into, buffer_.data() + start_, take);
     start_ += take;

@@ -23,6 +23,12 @@ class PacketReader {
   ReadStatus read(std::string &payload);
   // Whether bytes already received wait to be read.
   bool buffered() const { return start_ < end_; }
+  // Whether they hold a whole packet, so that read() needs no receive call.
+  bool holdsPacket() const;
+  // One receive call into the empty buffer, waiting as long as the socket's
+  // receive limit lets it; false when the peer hung up, the socket failed
+  // or the limit passed.
+  bool receive();
 
  private:
   static constexpr std::size_t kBufferSize = 16 * 1024;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -76,6 +77,33 @@ TEST_F(SocketPair, ReaderTakesPacketsHoweverTheyArrive) {
     }
     writer.join();
   }
+}
+
+// The server receives once per request and reads on only when that brought
+// a whole packet: a cut header or payload is no whole packet, and a
+// receive that gets nothing within the socket's limit fails.
+TEST_F(SocketPair, ReceiveTellsWhetherAWholePacketCame) {
+  struct Case {
+    std::string bytes;
+    bool whole;
+  } cases[] = {
+      {header(3).substr(0, 2), false}, {header(3) + "1:", false},
+      {header(3) + "1:\n", true},      {header(0), true},
+      {header(0xffffffffu), false},    {header(40000), false},
+  };
+  for (const Case &c : cases) {
+    PacketReader reader(fds_[0]);  // each takes its case's bytes in one receive
+    push(c.bytes);
+    ASSERT_TRUE(reader.receive());
+    EXPECT_EQ(reader.holdsPacket(), c.whole) << c.bytes.size();
+  }
+  PacketReader reader(fds_[0]);
+  timeval limit{0, 20000};
+  ASSERT_EQ(::setsockopt(fds_[0], SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit), 0);
+  EXPECT_FALSE(reader.receive());
+  ::close(fds_[1]);
+  fds_[1] = -1;
+  EXPECT_FALSE(reader.receive());
 }
 
 TEST_F(SocketPair, WriterDropsAPacketOverTheLimit) {

@@ -1,8 +1,10 @@
 // Statements of one database connection, kept by the client's query text
 // with everything a second run can skip: the translation, SQLite's parser
 // and planner, the description of the result columns and the buffers its
-// rows are read into. A kept statement is reset: it holds no lock and no
-// read transaction.
+// rows are read into. A text seen for the first time still finds the
+// statement by its translation when only its literals are new (strings and
+// most integers are parameters). A kept statement is reset: it holds no
+// lock and no read transaction; every run binds, steps and sends afresh.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Statements kept between runs: each run sees the database as it is now.
 #include "statement_cache.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,47 @@ TEST_F(StatementCacheTest, KeptStatementsDescribeWhatAFreshConnectionDescribes) 
     if (answer.rfind("done", 0) == 0) continue;  // changes are made once, on the kept one
     EXPECT_EQ(answer, answerOf(*fresh, query, true)) << query;
   }
+}
+
+// The same query with other integers is one SQLite statement, prepared
+// once, and each run answers for its own numbers; where a number is part of
+// what the client sees (a result column's name, a column position) each
+// text has a statement of its own.
+TEST_F(StatementCacheTest, OtherNumbersReuseTheKeptStatement) {
+  ASSERT_EQ(answerOf(*db_, "CREATE TABLE t (id INT, c CHAR(4))"), "done 0");
+  for (const char *insert : {"INSERT INTO t VALUES (1, '1')", "INSERT INTO t VALUES (2, '2')",
+                             "INSERT INTO t VALUES (3, '3')"})
+    ASSERT_EQ(answerOf(*db_, insert), "done 1");
+  const std::uint64_t before = db_->prepared();
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id = 1"), "1 columns: 1;");
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id = 3"), "1 columns: 3;");
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id = 4"), "1 columns:");
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id = 2"), "1 columns: 2;");
+  EXPECT_EQ(db_->prepared(), before + 1);
+
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id > 1 ORDER BY id DESC LIMIT 1"),
+            "1 columns: 3;");
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id > 0 ORDER BY id DESC LIMIT 2"),
+            "1 columns: 3; 2;");
+  EXPECT_EQ(db_->prepared(), before + 2);
+
+  EXPECT_EQ(answerOf(*db_, "SELECT id + 1 FROM t WHERE id = 1", true),
+            "1 columns: 2; [.id + 1 1 4]");
+  EXPECT_EQ(answerOf(*db_, "SELECT id + 2 FROM t WHERE id = 1", true),
+            "1 columns: 3; [.id + 2 1 4]");
+  EXPECT_EQ(answerOf(*db_, "SELECT id, c FROM t WHERE id < 3 ORDER BY 1 DESC"),
+            "2 columns: 2 2; 1 1;");
+  EXPECT_EQ(answerOf(*db_, "SELECT id, c FROM t WHERE id < 3 ORDER BY 2"), "2 columns: 1 1; 2 2;");
+  EXPECT_EQ(db_->prepared(), before + 6);
+}
+
+// SQLite's messages quote the numbers the client wrote, not the parameters
+// they became.
+TEST_F(StatementCacheTest, ErrorsQuoteTheNumbersAsWritten) {
+  ASSERT_EQ(answerOf(*db_, "CREATE TABLE t (id INT)"), "done 0");
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id = 5 6"), "error: near \"6\": syntax error");
+  EXPECT_EQ(answerOf(*db_, "SELECT id FROM t WHERE id = 5 'x'"),
+            "error: near \"?\": syntax error");  // strings were parameters before as well
 }
 
 }  // namespace

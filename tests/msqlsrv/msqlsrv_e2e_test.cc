@@ -154,6 +154,62 @@ TEST_F(MsqlsrvTest, ValuesRoundTripAndInjectedQuotesStayData) {
   EXPECT_EQ(r.rows[0], (Row{std::to_string(values.size() + 1)}));
 }
 
+// Numbers answer as written, whatever the server makes of them inside:
+// compared with texts, with columns of either type and with each other, in
+// arithmetic, limits and column positions, repeated with other values.
+TEST_F(MsqlsrvTest, NumbersAnswerAsWritten) {
+  start();
+  WireClient c;
+  openWithDatabase(c);
+  exec(c, "CREATE TABLE n (id INT, c CHAR(8), r REAL)", "0\n");
+  for (int i = 1; i <= 12; ++i) {
+    exec(c, "INSERT INTO n VALUES (" + std::to_string(i) + ", '" + std::to_string(i) + "', " +
+                std::to_string(i) + ".5)");
+  }
+  struct Case {
+    const char *query;
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {
+      {"SELECT id FROM n WHERE id = 5", {{"5"}}},
+      {"SELECT id FROM n WHERE id = '5'", {{"5"}}},
+      {"SELECT id FROM n WHERE id = 6", {{"6"}}},
+      {"SELECT id FROM n WHERE c = 5", {{"5"}}},
+      {"SELECT id FROM n WHERE c = '5'", {{"5"}}},
+      // Text order for the text column: '10' < '2'.
+      {"SELECT id FROM n WHERE c < 2 ORDER BY id", {{"1"}, {"10"}, {"11"}, {"12"}}},
+      {"SELECT id FROM n WHERE 2 > 10", {}},
+      {"SELECT id FROM n WHERE 10 > 2 AND id = 1", {{"1"}}},
+      {"SELECT id FROM n WHERE '2' > 10 AND id = 1", {{"1"}}},
+      {"SELECT id FROM n WHERE id = 7 / 2", {{"3"}}},
+      {"SELECT id FROM n WHERE id = 2 * 3 - -1", {{"7"}}},
+      {"SELECT id FROM n WHERE r > 11 AND r < 12", {{"11"}}},
+      {"SELECT id FROM n WHERE id = 9223372036854775807 - 9223372036854775800", {{"7"}}},
+      {"SELECT id FROM n WHERE id > 9223372036854775808", {}},
+      {"SELECT id FROM n WHERE -9223372036854775808 < id AND id < 2", {{"1"}}},
+      {"SELECT id FROM n WHERE id IN (2, 4, 99) ORDER BY id", {{"2"}, {"4"}}},
+      {"SELECT id FROM n ORDER BY id LIMIT 2", {{"1"}, {"2"}}},
+      {"SELECT id FROM n ORDER BY id LIMIT 2 OFFSET 3", {{"4"}, {"5"}}},
+      {"SELECT id FROM n ORDER BY id DESC LIMIT 1", {{"12"}}},
+      {"SELECT id, c FROM n WHERE id < 3 ORDER BY 2 DESC", {{"2", "2"}, {"1", "1"}}},
+      {"SELECT id + 1, 5 FROM n WHERE id = 1", {{"2", "5"}}},
+      {"SELECT count(*) FROM n GROUP BY id % 2 HAVING count(*) > 5", {{"6"}, {"6"}}},
+      {"SELECT id FROM n WHERE CAST(id + 1 AS CHAR(3)) = '6'", {{"5"}}},
+      {"SELECT id FROM n WHERE id IN (SELECT id + 1 FROM n WHERE id = 3)", {{"4"}}},
+  };
+  for (const Case &k : cases) {
+    Reply r = c.query(k.query);
+    ASSERT_FALSE(r.error) << k.query << ": " << r.message;
+    EXPECT_EQ(r.rows, k.rows) << k.query;
+  }
+  // A result column is named as written.
+  Reply r = c.query("SELECT id+1, 5 FROM n WHERE id = 2");
+  ASSERT_EQ(r.descriptions.size(), 2u);
+  EXPECT_EQ(r.descriptions[0][1], "id + 1");
+  EXPECT_EQ(r.descriptions[1][1], "5");
+  EXPECT_EQ(r.rows, (std::vector<Row>{{"3", "5"}}));
+}
+
 TEST_F(MsqlsrvTest, ColumnsHoldOnlyValuesOfTheirType) {
   start();
   WireClient c;
