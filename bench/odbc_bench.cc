@@ -15,7 +15,7 @@
 // --pair, each query is followed by one bare round trip to the replay server
 // there, so both figures see the same load on the machine. With --vary, the
 // small query asks for a different id of 1..ROWS each time (and checks it gets
-// that id back): no statement, translation or reply cache keyed by the query
+// that id back): no reply, translation or statement cache keyed by the query
 // text can make a repetition cheaper than a first run. With --start-at, the
 // bulk runs begin at that time (seconds since the epoch) once connected, so
 // that several clients started together query at the same moment; the times

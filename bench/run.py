@@ -26,10 +26,13 @@ The load average is read at the start and at the end and printed with the
 table; a warning says when it is above the core count.
 
 No cache makes a repetition cheaper: every small query asks for an id of its
-own (odbc_bench --vary), so msqlsrv's statement and translation caches, and
-any peer's query cache, see a new text each time. The bulk query's text
-repeats; what a kept statement saves there is one prepare (microseconds)
-against a query of a second, and no server keeps the rows themselves.
+own (odbc_bench --vary), so no text-keyed cache (of replies, translations or
+statements) can answer it. msqlsrv keeps a prepared statement by its shape,
+with the integers and strings of the text as parameters, so a query with
+another id skips SQLite's prepare, as it would for any application that runs
+a query again with other values; it is still translated, bound, stepped and
+encoded every time. The bulk query's text repeats; a kept statement saves it
+one prepare, microseconds against a second, and no server keeps the rows.
 
 Results are kept in <build>/bench-results.json, so a run without --peers
 still compares against the peers measured last (their date is shown).
@@ -613,9 +616,10 @@ def render_table(results, rows, times, passes, load):
               f"{SMALL_RESULT_ROWS:,} rows, {SMALL_RESULT_RUNS} times a pass, each time behind "
               "a filter with another constant (the median of the runs; the replay server "
               "does not answer it). Small query: SQLExecDirect, describe, "
-              "bind, fetch, close, for a different id every time, so that no statement, "
-              "translation or reply cache keyed by the text makes it cheaper than a first "
-              "run; its p50 is set against a bare round trip of the same bytes taken right "
+              "bind, fetch, close, for a different id every time, so that no cache keyed by "
+              "the text (replies, translations, statements) makes it cheaper than a first "
+              "run (statements kept by their shape, with the id a parameter, do serve it, "
+              "as they would any application); its p50 is set against a bare round trip of the same bytes taken right "
               "after each query. Instructions: callgrind, one bulk query, client side "
               "(execute and fetch) and msqlsrv side (the whole query). The SQLite ODBC driver "
               "runs its database inside the client process, with no network.",
