@@ -56,40 +56,49 @@ ReadStatus PacketReader::read(std::string &payload) {
   return ReadStatus::Ok;
 }
 
-void PacketWriter::packet(std::string_view payload) {
-  std::size_t mark = begin();
-  buffer_.append(payload.data(), payload.size());
-  finish(mark);
+bool PacketWriter::packet(std::string_view payload) {
+  if (payload.size() > wire::kMaxPayload) return false;
+  char *out = begin(payload.size());
+  if (!payload.empty()) std::memcpy(out, payload.data(), payload.size());
+  return finish(out + payload.size());
 }
 
-std::size_t PacketWriter::begin() {
-  std::size_t mark = buffer_.size();
-  buffer_.append(wire::kHeaderSize, '\0');
-  return mark;
+char *PacketWriter::begin(std::size_t room) {
+  if (capacity_ - size_ < wire::kHeaderSize + room) grow(size_ + wire::kHeaderSize + room);
+  packetStart_ = size_;
+  return buffer_.get() + size_ + wire::kHeaderSize;
 }
 
-bool PacketWriter::finish(std::size_t mark) {
-  std::size_t length = buffer_.size() - mark - wire::kHeaderSize;
-  if (length > wire::kMaxPayload) {
-    buffer_.resize(mark);
-    return false;
-  }
-  wire::encodeLength(static_cast<uint32_t>(length), &buffer_[mark]);
-  if (buffer_.size() >= kFlushAt) flush();
+bool PacketWriter::finish(const char *end) {
+  char *header = buffer_.get() + packetStart_;
+  const char *payload = header + wire::kHeaderSize;
+  if (end == nullptr || static_cast<std::size_t>(end - payload) > wire::kMaxPayload) return false;
+  const auto length = static_cast<std::size_t>(end - payload);
+  wire::encodeLength(static_cast<uint32_t>(length), header);
+  size_ = packetStart_ + wire::kHeaderSize + length;
+  if (size_ >= kFlushAt) flush();
   return true;
+}
+
+void PacketWriter::grow(std::size_t least) {
+  const std::size_t capacity = std::max({least, 2 * capacity_, kFlushAt + 2 * wire::kMaxPayload});
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (size_ != 0) std::memcpy(grown.get(), buffer_.get(), size_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 bool PacketWriter::flush() {
   std::size_t sent = 0;
-  while (!failed_ && sent < buffer_.size()) {
-    ssize_t n = ::send(fd_, buffer_.data() + sent, buffer_.size() - sent, MSG_NOSIGNAL);
+  while (!failed_ && sent < size_) {
+    ssize_t n = ::send(fd_, buffer_.get() + sent, size_ - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
       failed_ = true;
     else
       sent += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
+  size_ = 0;
   return !failed_;
 }
 
