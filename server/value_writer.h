@@ -24,38 +24,59 @@ inline char *writeNull(char *out) {
   return out + kNullValueSize;
 }
 
-// The number of decimal digits of n.
+// The number of decimal digits of n: a guess from its bit length, then one
+// comparison.
 inline std::size_t decimalDigits(uint64_t n) {
-  std::size_t digits = 1;
-  for (;;) {
-    if (n < 10) return digits;
-    if (n < 100) return digits + 1;
-    if (n < 1000) return digits + 2;
-    if (n < 10000) return digits + 3;
-    n /= 10000;
-    digits += 4;
-  }
+  static constexpr uint64_t kPowers[] = {UINT64_C(1),
+                                         UINT64_C(10),
+                                         UINT64_C(100),
+                                         UINT64_C(1000),
+                                         UINT64_C(10000),
+                                         UINT64_C(100000),
+                                         UINT64_C(1000000),
+                                         UINT64_C(10000000),
+                                         UINT64_C(100000000),
+                                         UINT64_C(1000000000),
+                                         UINT64_C(10000000000),
+                                         UINT64_C(100000000000),
+                                         UINT64_C(1000000000000),
+                                         UINT64_C(10000000000000),
+                                         UINT64_C(100000000000000),
+                                         UINT64_C(1000000000000000),
+                                         UINT64_C(10000000000000000),
+                                         UINT64_C(100000000000000000),
+                                         UINT64_C(1000000000000000000),
+                                         UINT64_C(10000000000000000000)};
+  const uint64_t m = n | 1;  // 0 has one digit, as 1 has
+  const auto bits = static_cast<std::size_t>(64 - __builtin_clzll(m));
+  const std::size_t guess = (bits * 1233) >> 12;  // floor(log10(2^bits)): 1233/4096 ~ log10(2)
+  return guess + (m < kPowers[guess] ? 0 : 1);
 }
 
 // The decimal digits of n, written backwards so that they end at `end`;
-// two a step.
+// two a step, in 32 bits once the rest fits.
 inline void writeDigitsBefore(char *end, uint64_t n) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  while (n >= 100) {
-    const auto pair = static_cast<std::size_t>(n % 100) * 2;
-    n /= 100;
-    *--end = kPairs[pair + 1];
-    *--end = kPairs[pair];
+  while (n > UINT32_MAX) {
+    const uint64_t rest = n / 100;
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (n - rest * 100), 2);
+    n = rest;
   }
-  if (n >= 10) {
-    const auto pair = static_cast<std::size_t>(n) * 2;
-    *--end = kPairs[pair + 1];
-    *--end = kPairs[pair];
+  auto m = static_cast<uint32_t>(n);
+  while (m >= 100) {
+    const uint32_t rest = m / 100;
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (m - rest * 100), 2);
+    m = rest;
+  }
+  if (m >= 10) {
+    std::memcpy(end - 2, kPairs + 2 * m, 2);
   } else {
-    *--end = static_cast<char>('0' + n);
+    end[-1] = static_cast<char>('0' + m);
   }
 }
 
