@@ -81,6 +81,8 @@ bool PacketWriter::finish(const char *end) {
 }
 
 void PacketWriter::grow(std::size_t least) {
+  // At once room for what gathers before a flush and the largest packet
+  // after it: a result of many rows then grows the buffer only once.
   const std::size_t capacity = std::max({least, 2 * capacity_, kFlushAt + 2 * wire::kMaxPayload});
   std::unique_ptr<char[]> grown(new char[capacity]);
   if (size_ != 0) std::memcpy(grown.get(), buffer_.get(), size_);
