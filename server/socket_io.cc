@@ -15,7 +15,6 @@ namespace wire = msql::wire;
 // Above the limit a request is still read and thrown away, so the client can
 // go on; a length beyond this is taken for garbage.
 constexpr int32_t kLargestSkipped = 16 * 1024 * 1024;
-constexpr std::size_t kFlushAt = 64 * 1024;
 }  // namespace
 
 bool PacketReader::readExact(char *into, std::size_t size) {
@@ -61,23 +60,6 @@ bool PacketWriter::packet(std::string_view payload) {
   char *out = begin(payload.size());
   if (!payload.empty()) std::memcpy(out, payload.data(), payload.size());
   return finish(out + payload.size());
-}
-
-char *PacketWriter::begin(std::size_t room) {
-  if (capacity_ - size_ < wire::kHeaderSize + room) grow(size_ + wire::kHeaderSize + room);
-  packetStart_ = size_;
-  return buffer_.get() + size_ + wire::kHeaderSize;
-}
-
-bool PacketWriter::finish(const char *end) {
-  char *header = buffer_.get() + packetStart_;
-  const char *payload = header + wire::kHeaderSize;
-  if (end == nullptr || static_cast<std::size_t>(end - payload) > wire::kMaxPayload) return false;
-  const auto length = static_cast<std::size_t>(end - payload);
-  wire::encodeLength(static_cast<uint32_t>(length), header);
-  size_ = packetStart_ + wire::kHeaderSize + length;
-  if (size_ >= kFlushAt) flush();
-  return true;
 }
 
 void PacketWriter::grow(std::size_t least) {

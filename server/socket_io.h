@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "msql_wire.h"
+
 namespace msqlsrv {
 
 enum class ReadStatus {
@@ -46,14 +48,30 @@ class PacketWriter {
   // Builds a packet in place: begin() returns where its payload goes, with
   // room for `room` bytes; write there, then finish() at the end of what was
   // written. finish() returns false, and drops the packet, when it is above
-  // the limit or `end` is null.
-  char *begin(std::size_t room);
-  bool finish(const char *end);
+  // the limit or `end` is null. Inline: they run for every row.
+  char *begin(std::size_t room) {
+    if (capacity_ - size_ < msql::wire::kHeaderSize + room)
+      grow(size_ + msql::wire::kHeaderSize + room);
+    packetStart_ = size_;
+    return buffer_.get() + size_ + msql::wire::kHeaderSize;
+  }
+  bool finish(const char *end) {
+    char *header = buffer_.get() + packetStart_;
+    const char *payload = header + msql::wire::kHeaderSize;
+    if (end == nullptr || static_cast<std::size_t>(end - payload) > msql::wire::kMaxPayload)
+      return false;
+    const auto length = static_cast<std::size_t>(end - payload);
+    msql::wire::encodeLength(static_cast<uint32_t>(length), header);
+    size_ = packetStart_ + msql::wire::kHeaderSize + length;
+    if (size_ >= kFlushAt) flush();
+    return true;
+  }
 
   bool flush();
   bool failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kFlushAt = 64 * 1024;
   void grow(std::size_t least);
   int fd_;
   // Gathered bytes are [0, size_); a plain array, so that a packet is
