@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "value_writer.h"
 
@@ -21,6 +22,16 @@ const char *bytesOf(sqlite3_value *v, int type, std::size_t &size) {
   const void *p = type == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v);
   size = p ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0;
   return p ? static_cast<const char *>(p) : "";
+}
+
+// A REAL as a value, written in place: the text goes where it starts when
+// shorter than 10 bytes, as most are, and moves up a byte when it is not.
+// Needs kRealTextSize + 3 bytes.
+char *writeRealValue(char *out, double value) {
+  char *text = out + 2;
+  const std::size_t size = realText(value, text);
+  if (size >= 10) std::memmove(out + 3, text, size);
+  return writeLength(out, size) + size;
 }
 
 }  // namespace
@@ -81,8 +92,7 @@ char *RowReader::encode(sqlite3_stmt *stmt, char *out, const char *limit) {
       out = writeIntegerValue(out, sqlite3_value_int64(v));
     } else if (type == SQLITE_FLOAT) {
       shape->sawReal = true;
-      char text[kRealTextSize];
-      out = writeValue(out, text, realText(sqlite3_value_double(v), text));
+      out = writeRealValue(out, sqlite3_value_double(v));
     } else if (type == SQLITE_NULL) {
       out = writeNull(out);
     } else {
