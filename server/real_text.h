@@ -14,4 +14,8 @@ constexpr std::size_t kRealTextSize = 40;
 // length. Allocates nothing: it runs for every REAL of every row.
 std::size_t realText(double value, char *out);
 
+// The same text made the general way only, without the shortcut realText
+// takes for values of few digits: what the shortcut must agree with.
+std::size_t realTextInFull(double value, char *out);
+
 }  // namespace msqlsrv

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,66 @@ TEST(RealText, ReadsBackOverSweeps) {
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   for (int i = 0; i < 100000; ++i) {
     check(sqlite, std::ldexp(unit(random), static_cast<int>(random() % 2000) - 1000));
+  }
+}
+
+// realText takes a shortcut for values of few digits; it must give the
+// text the general way gives, for every double, the shortcut's edges most.
+TEST(RealText, ShortcutAgreesWithTheGeneralWay) {
+  auto inFull = [](double value) {
+    char out[kRealTextSize];
+    return std::string(out, realTextInFull(value, out));
+  };
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                INFINITY,
+                                -INFINITY,
+                                NAN,
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(),
+                                std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::epsilon(),
+                                1.0 / 1024,
+                                1.0 / 2048,
+                                3.0 / 1024,
+                                1023.0 / 1024,
+                                999999999999999.0,
+                                999999999999999.5,
+                                999999999999999.875,
+                                99999999999999.9990234375,
+                                123456789012345.0,
+                                12345678901234.5,
+                                1234567890123.25,
+                                0.000123,
+                                9007199254740992.0,
+                                4503599627370496.5};
+  for (int exponent = -30; exponent <= 30; ++exponent) {
+    const double power = std::pow(10.0, exponent);
+    for (double v : {power, std::nextafter(power, 0.0), std::nextafter(power, INFINITY),
+                     power * 1.5, power * 0.25})
+      values.push_back(v);
+  }
+  for (int exponent = -12; exponent <= 60; ++exponent) {
+    const double power = std::ldexp(1.0, exponent);
+    for (double v : {power, std::nextafter(power, 0.0), std::nextafter(power, INFINITY),
+                     power - 1.0 / 1024, power + 1.0 / 1024, power * 3})
+      values.push_back(v);
+  }
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    // Multiples of 1/1024 of every size up to past 1e15, and any bits at all.
+    const auto units = static_cast<int64_t>(random() >> (4 + random() % 60));
+    values.push_back(std::ldexp(static_cast<double>(units), -static_cast<int>(random() % 11)));
+    const uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    values.push_back(any);
+  }
+  for (int64_t n = 0; n <= 4096; ++n) values.push_back(static_cast<double>(n) / 1024);
+  for (double v : values) {
+    EXPECT_EQ(text(v), inFull(v)) << v;
+    EXPECT_EQ(text(-v), inFull(-v)) << -v;
   }
 }
 

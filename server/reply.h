@@ -39,6 +39,10 @@ void appendRow(std::string &row, const std::vector<ValueView> &values);
 void appendRowPacket(std::string &out, const std::vector<ValueView> &values);
 // The six values of a column description row.
 void appendDescription(std::string &row, const ColumnDescription &column);
+// The same row written at `out`, which has room for descriptionRoom(column)
+// bytes; returns its end.
+std::size_t descriptionRoom(const ColumnDescription &column);
+char *writeDescription(char *out, const ColumnDescription &column);
 
 // "<what> (limit 32768 bytes)": a packet that cannot be sent or taken.
 std::string overLimit(std::string_view what);

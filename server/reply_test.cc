@@ -1,8 +1,14 @@
 #include "reply.h"
 
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "msql_wire.h"
+#include "value_writer.h"
 
 namespace msqlsrv {
 namespace {
@@ -52,6 +58,32 @@ TEST(Reply, RowEncodedInOneGoMatchesValueByValue) {
     EXPECT_EQ(packet.substr(0, 6), "prefix");
     EXPECT_EQ(packet.substr(6 + msql::wire::kHeaderSize), byValue.substr(6));
   }
+}
+
+// Integers and lengths are written with their own digit routines: every
+// digit count, both sides of each power of ten, and the extremes.
+TEST(Reply, IntegerValuesHaveTheDigitsOfTheirText) {
+  std::vector<int64_t> numbers = {0, std::numeric_limits<int64_t>::max(),
+                                  std::numeric_limits<int64_t>::min(),
+                                  std::numeric_limits<int64_t>::min() + 1};
+  for (int64_t power = 1;; power *= 10) {
+    for (int64_t n : {power - 1, power, power + 1}) numbers.insert(numbers.end(), {n, -n});
+    if (power > std::numeric_limits<int64_t>::max() / 10) break;
+  }
+  numbers.push_back(int64_t{1} << 32);
+  numbers.push_back((int64_t{1} << 32) - 1);
+  for (int64_t n : numbers) {
+    const std::string text = std::to_string(n);
+    char out[kIntegerValueRoom];
+    EXPECT_EQ(std::string(out, writeIntegerValue(out, n)),
+              std::to_string(text.size()) + ":" + text);
+    EXPECT_EQ(std::string(out, writeInteger(out, n)), text);
+    if (n >= 0) {
+      EXPECT_EQ(decimalDigits(static_cast<uint64_t>(n)), text.size()) << n;
+      EXPECT_EQ(std::string(out, writeLength(out, static_cast<std::size_t>(n))), text + ":");
+    }
+  }
+  EXPECT_EQ(decimalDigits(std::numeric_limits<uint64_t>::max()), 20u);
 }
 
 TEST(Reply, DescriptionHasSixValues) {

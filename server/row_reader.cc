@@ -3,38 +3,35 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "value_writer.h"
 
 namespace msqlsrv {
 
 namespace {
 
-// The decimal text of `value`, written backwards so that ends at `end`;
-// returns where it starts. Two digits a step: it runs for every integer of
-// every row.
-char *integerText(sqlite3_int64 value, char *end) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  // The magnitude as unsigned: the lowest value has no positive twin.
-  auto magnitude =
-      value < 0 ? 0 - static_cast<sqlite3_uint64>(value) : static_cast<sqlite3_uint64>(value);
-  char *at = end;
-  while (magnitude >= 100) {
-    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
-    magnitude /= 100;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
-  }
-  if (magnitude >= 10) {
-    const auto pair = static_cast<std::size_t>(magnitude) * 2;
-    *--at = kPairs[pair + 1];
-    *--at = kPairs[pair];
-  } else {
-    *--at = static_cast<char>('0' + magnitude);
-  }
-  if (value < 0) *--at = '-';
-  return at;
+void sawText(ValueShape &shape, std::size_t size) {
+  shape.sawText = true;
+  shape.longestText = std::max(shape.longestText, size);
+}
+
+// The bytes of a text or blob as SQLite holds them; a value SQLite could not
+// give (out of memory) is taken as empty.
+const char *bytesOf(sqlite3_value *v, int type, std::size_t &size) {
+  const void *p = type == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+  size = p ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0;
+  return p ? static_cast<const char *>(p) : "";
+}
+
+// A REAL as a value, written in place: the text goes where it starts when
+// shorter than 10 bytes, as most are, and moves up a byte when it is not.
+// Needs kRealTextSize + 3 bytes.
+char *writeRealValue(char *out, double value) {
+  char *text = out + 2;
+  const std::size_t size = realText(value, text);
+  if (size >= 10) std::memmove(out + 3, text, size);
+  return writeLength(out, size) + size;
 }
 
 }  // namespace
@@ -60,8 +57,8 @@ const std::vector<ValueView> &RowReader::read(sqlite3_stmt *stmt) {
       case SQLITE_INTEGER: {
         shape.sawInteger = true;
         // The same digits SQLite would write, without its formatter.
-        char *end = numberTexts_[c].data() + kRealTextSize;
-        const char *text = integerText(sqlite3_value_int64(v), end);
+        char *text = numberTexts_[c].data();
+        char *end = writeInteger(text, sqlite3_value_int64(v));
         value = ValueView{text, static_cast<std::size_t>(end - text), false};
         break;
       }
@@ -71,16 +68,42 @@ const std::vector<ValueView> &RowReader::read(sqlite3_stmt *stmt) {
         value = ValueView{text, realText(sqlite3_value_double(v), text), false};
         break;
       }
-      default: {  // text or blob: the bytes as SQLite holds them
-        const void *p = type == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v);
-        const auto size = static_cast<std::size_t>(sqlite3_value_bytes(v));
-        shape.sawText = true;
-        shape.longestText = std::max(shape.longestText, size);
-        value = ValueView{p ? static_cast<const char *>(p) : "", size, false};
+      default: {  // text or blob
+        std::size_t size = 0;
+        const char *bytes = bytesOf(v, type, size);
+        sawText(shape, size);
+        value = ValueView{bytes, size, false};
       }
     }
   }
   return values_;
+}
+
+char *RowReader::encode(sqlite3_stmt *stmt, char *out, const char *limit) {
+  const int columns = static_cast<int>(shapes_.size());
+  ValueShape *shape = shapes_.data();
+  for (int c = 0; c < columns; ++c, ++shape) {
+    const auto room = static_cast<std::size_t>(limit - out);
+    if (room < kValueRoom) return nullptr;
+    sqlite3_value *v = sqlite3_column_value(stmt, c);  // as in read()
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER) {
+      shape->sawInteger = true;
+      out = writeIntegerValue(out, sqlite3_value_int64(v));
+    } else if (type == SQLITE_FLOAT) {
+      shape->sawReal = true;
+      out = writeRealValue(out, sqlite3_value_double(v));
+    } else if (type == SQLITE_NULL) {
+      out = writeNull(out);
+    } else {
+      std::size_t size = 0;
+      const char *bytes = bytesOf(v, type, size);
+      sawText(*shape, size);
+      if (room - kValueRoom < size) return nullptr;
+      out = writeValue(out, bytes, size);
+    }
+  }
+  return out;
 }
 
 }  // namespace msqlsrv

@@ -448,7 +448,7 @@ void Database::execute(KeptStatement &kept, int level, ResultSink &sink) {
 
   sink.begin(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
-    if (!sink.row(reader.read(s))) return;
+    if (!sink.row(ResultRow(reader, s))) return;
   }
   if (rc != SQLITE_DONE) {
     stepFailed(sink);

@@ -18,6 +18,7 @@ struct sqlite3;
 
 namespace msqlsrv {
 
+class ResultRow;
 class StatementCache;
 struct KeptStatement;
 
@@ -31,7 +32,7 @@ class ResultSink {
   virtual void done(long long count) = 0;
   virtual void begin(int columns) = 0;
   // False stops the statement (the sink has already answered the client).
-  virtual bool row(const std::vector<ValueView> &values) = 0;
+  virtual bool row(const ResultRow &row) = 0;
   virtual void end(const std::vector<ColumnDescription> &columns) = 0;
 };
 

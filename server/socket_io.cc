@@ -15,7 +15,6 @@ namespace wire = msql::wire;
 // Above the limit a request is still read and thrown away, so the client can
 // go on; a length beyond this is taken for garbage.
 constexpr int32_t kLargestSkipped = 16 * 1024 * 1024;
-constexpr std::size_t kFlushAt = 64 * 1024;
 }  // namespace
 
 bool PacketReader::receive() {
@@ -68,40 +67,34 @@ ReadStatus PacketReader::read(std::string &payload) {
   return ReadStatus::Ok;
 }
 
-void PacketWriter::packet(std::string_view payload) {
-  std::size_t mark = begin();
-  buffer_.append(payload.data(), payload.size());
-  finish(mark);
+bool PacketWriter::packet(std::string_view payload) {
+  if (payload.size() > wire::kMaxPayload) return false;
+  char *out = begin(payload.size());
+  if (!payload.empty()) std::memcpy(out, payload.data(), payload.size());
+  return finish(out + payload.size());
 }
 
-std::size_t PacketWriter::begin() {
-  std::size_t mark = buffer_.size();
-  buffer_.append(wire::kHeaderSize, '\0');
-  return mark;
-}
-
-bool PacketWriter::finish(std::size_t mark) {
-  std::size_t length = buffer_.size() - mark - wire::kHeaderSize;
-  if (length > wire::kMaxPayload) {
-    buffer_.resize(mark);
-    return false;
-  }
-  wire::encodeLength(static_cast<uint32_t>(length), &buffer_[mark]);
-  if (buffer_.size() >= kFlushAt) flush();
-  return true;
+void PacketWriter::grow(std::size_t least) {
+  // At once room for what gathers before a flush and the largest packet
+  // after it: a result of many rows then grows the buffer only once.
+  const std::size_t capacity = std::max({least, 2 * capacity_, kFlushAt + 2 * wire::kMaxPayload});
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (size_ != 0) std::memcpy(grown.get(), buffer_.get(), size_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 bool PacketWriter::flush() {
   std::size_t sent = 0;
-  while (!failed_ && sent < buffer_.size()) {
-    ssize_t n = ::send(fd_, buffer_.data() + sent, buffer_.size() - sent, MSG_NOSIGNAL);
+  while (!failed_ && sent < size_) {
+    ssize_t n = ::send(fd_, buffer_.get() + sent, size_ - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
       failed_ = true;
     else
       sent += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
+  size_ = 0;
   return !failed_;
 }
 

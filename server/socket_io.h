@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "msql_wire.h"
 
 namespace msqlsrv {
 
@@ -45,20 +48,44 @@ class PacketWriter {
  public:
   explicit PacketWriter(int fd) : fd_(fd) {}
 
-  void packet(std::string_view payload);
+  // False, and nothing gathered, when the payload is above the limit.
+  bool packet(std::string_view payload);
 
-  // Builds a packet in place: append to buffer() between begin and finish.
-  // finish() returns false, and drops the packet, when it is too large.
-  std::size_t begin();
-  std::string &buffer() { return buffer_; }
-  bool finish(std::size_t mark);
+  // Builds a packet in place: begin() returns where its payload goes, with
+  // room for `room` bytes; write there, then finish() at the end of what was
+  // written. finish() returns false, and drops the packet, when it is above
+  // the limit or `end` is null. Inline: they run for every row.
+  char *begin(std::size_t room) {
+    if (capacity_ - size_ < msql::wire::kHeaderSize + room)
+      grow(size_ + msql::wire::kHeaderSize + room);
+    packetStart_ = size_;
+    return buffer_.get() + size_ + msql::wire::kHeaderSize;
+  }
+  bool finish(const char *end) {
+    char *header = buffer_.get() + packetStart_;
+    const char *payload = header + msql::wire::kHeaderSize;
+    if (end == nullptr || static_cast<std::size_t>(end - payload) > msql::wire::kMaxPayload)
+      return false;
+    const auto length = static_cast<std::size_t>(end - payload);
+    msql::wire::encodeLength(static_cast<uint32_t>(length), header);
+    size_ = packetStart_ + msql::wire::kHeaderSize + length;
+    if (size_ >= kFlushAt) flush();
+    return true;
+  }
 
   bool flush();
   bool failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kFlushAt = 64 * 1024;
+  void grow(std::size_t least);
   int fd_;
-  std::string buffer_;
+  // Gathered bytes are [0, size_); a plain array, so that a packet is
+  // written where it will be sent, with nothing zero-filled first.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  std::size_t packetStart_ = 0;  // the header of the packet being built
   bool failed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,12 +110,13 @@ TEST_F(SocketPair, ReceiveTellsWhetherAWholePacketCame) {
 TEST_F(SocketPair, WriterDropsAPacketOverTheLimit) {
   PacketWriter writer(fds_[0]);
   writer.packet("1:2\n");
-  std::size_t mark = writer.begin();
-  writer.buffer().append(32769, 'z');
-  EXPECT_FALSE(writer.finish(mark));
-  mark = writer.begin();
-  writer.buffer().append(32768, 'z');
-  EXPECT_TRUE(writer.finish(mark));
+  char *payload = writer.begin(32769);
+  std::memset(payload, 'z', 32769);
+  EXPECT_FALSE(writer.finish(payload + 32769));
+  EXPECT_FALSE(writer.packet(std::string(32769, 'z')));
+  payload = writer.begin(32768);
+  std::memset(payload, 'z', 32768);
+  EXPECT_TRUE(writer.finish(payload + 32768));
   EXPECT_TRUE(writer.flush());
   ::shutdown(fds_[0], SHUT_WR);
 

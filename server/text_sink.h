@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "row_reader.h"
 #include "session.h"
 
 namespace msqlsrv::testing {
@@ -17,8 +18,8 @@ class TextSink : public ResultSink {
   void error(std::string_view message) override { out = "error: " + std::string(message); }
   void done(long long count) override { out = "done " + std::to_string(count); }
   void begin(int columns) override { out = std::to_string(columns) + " columns:"; }
-  bool row(const std::vector<ValueView> &values) override {
-    for (const ValueView &value : values)
+  bool row(const ResultRow &row) override {
+    for (const ValueView &value : row.values())
       out += " " + (value.null ? std::string("NULL") : std::string(value.data, value.size));
     out += ";";
     return true;

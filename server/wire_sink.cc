@@ -2,6 +2,7 @@
 
 #include "msql_wire.h"
 #include "reply.h"
+#include "row_reader.h"
 
 namespace msqlsrv {
 
@@ -11,10 +12,12 @@ void WireSink::done(long long count) { out_.packet(countReply(count)); }
 
 void WireSink::begin(int columns) { out_.packet(resultHeader(columns)); }
 
-bool WireSink::row(const std::vector<ValueView> &values) {
-  std::size_t mark = out_.buffer().size();
-  appendRowPacket(out_.buffer(), values);  // the header's room, then the payload
-  if (!out_.finish(mark)) {
+bool WireSink::row(const ResultRow &row) {
+  // Room for the largest payload that may be sent and the most a value asks
+  // for beyond it: a row that does not fit is above the limit.
+  constexpr std::size_t kRoom = msql::wire::kMaxPayload + RowReader::kValueRoom;
+  char *payload = out_.begin(kRoom);
+  if (!out_.finish(row.encode(payload, payload + kRoom))) {
     out_.packet(errorReply(overLimit("Row too large to send")));
     return false;
   }
@@ -24,9 +27,8 @@ bool WireSink::row(const std::vector<ValueView> &values) {
 void WireSink::end(const std::vector<ColumnDescription> &columns) {
   out_.packet(msql::wire::kEndOfDataPayload);
   for (const ColumnDescription &column : columns) {
-    std::size_t mark = out_.begin();
-    appendDescription(out_.buffer(), column);
-    out_.finish(mark);  // six short values: never above the limit
+    char *out = out_.begin(descriptionRoom(column));
+    out_.finish(writeDescription(out, column));  // six short values: never above the limit
   }
   out_.packet(msql::wire::kEndOfDataPayload);
 }

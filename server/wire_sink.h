@@ -20,7 +20,7 @@ class WireSink : public ResultSink {
   void error(std::string_view message) override;
   void done(long long count) override;
   void begin(int columns) override;
-  bool row(const std::vector<ValueView> &values) override;
+  bool row(const ResultRow &row) override;
   void end(const std::vector<ColumnDescription> &columns) override;
 
  private:
