@@ -10,6 +10,26 @@ namespace {
 
 constexpr size_t kFirstSeekCapacity = 16;
 
+// A value's bytes, short ones without a call: most values of a row are
+// a few bytes to a few dozen. Overlapping moves of fixed size cover any
+// length in their range.
+inline void copyValue(char *to, const char *from, size_t size) {
+  if (size >= 16 && size <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8 && size < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size < 4) {
+    for (size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
 }  // namespace
 
 PackedRows &PackedRows::operator=(PackedRows &&other) noexcept {
@@ -119,6 +139,53 @@ bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
   std::memcpy(row, &header, sizeof header);
   at_ = text;
   if (count_ % kSeekStep == 0) seekIndex_[seekSlot] = row;
+  ++count_;
+  return true;
+}
+
+bool PackedRows::appendPlain(std::string_view payload, int width) {
+  if (values_ == nullptr || width != width_) return false;
+  if (count_ % kSeekStep == 0 && static_cast<size_t>(count_ / kSeekStep) >= seekCapacity_)
+    return false;
+  // No value takes more bytes here than in its packet (see kLargestRowBytes),
+  // so room for the packet is room for the row.
+  if (payload.size() > kLargestRowBytes || at_ == nullptr ||
+      static_cast<size_t>(end_ - at_) < kHeaderBytes + payload.size())
+    return false;
+  constexpr int kLengthDigits = 5;  // of kMaxPayload
+  static_assert(wire::kMaxPayload < 100000);
+  const char *in = payload.data();
+  const char *end = in + payload.size();
+  char *row = at_;
+  char *text = row + kHeaderBytes;
+  for (int i = 0; i < width; ++i) {
+    const char *at = in;
+    size_t size = 0;
+    while (at < end && static_cast<unsigned char>(*at - '0') <= 9) {
+      if (at - in == kLengthDigits) return false;
+      size = size * 10 + static_cast<size_t>(*at - '0');
+      ++at;
+    }
+    if (at == in || at == end || *at != ':') return false;
+    ++at;
+    if (size > static_cast<size_t>(end - at)) return false;
+    if (size < kLongLength) {
+      *text++ = static_cast<char>(size);
+    } else {
+      *text++ = static_cast<char>(kLongLength);
+      auto longSize = static_cast<uint16_t>(size);
+      std::memcpy(text, &longSize, sizeof longSize);
+      text += sizeof longSize;
+    }
+    copyValue(text, at, size);
+    text[size] = '\0';
+    text += size + 1;
+    in = at + size;
+  }
+  auto header = static_cast<uint16_t>((text - (row + kHeaderBytes)) & kTextMask);
+  std::memcpy(row, &header, sizeof header);
+  at_ = text;
+  if (count_ % kSeekStep == 0) seekIndex_[count_ / kSeekStep] = row;
   ++count_;
   return true;
 }

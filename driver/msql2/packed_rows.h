@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "msql_wire.h"
 #include "row_decode.h"
@@ -37,6 +38,13 @@ class PackedRows {
   // of the first); `textBytes` as splitRow counts them. False, with nothing
   // added, when memory runs out.
   bool append(int width, const RowValue *values, size_t textBytes);
+  // Appends the row of a packet straight from its bytes in the common case:
+  // every value is digits, a colon and its bytes (no NULL, no blank or
+  // sign), the row is not the first, and the current block has room for
+  // the whole packet. False, with nothing added, in any other case; the
+  // caller then takes the general way (splitRow, append), which also names
+  // what is wrong with a bad packet. Allocates nothing.
+  bool appendPlain(std::string_view payload, int width);
 
   int count() const { return count_; }
   int width() const { return width_; }
