@@ -11,16 +11,18 @@ namespace {
 
 // The C types bound most often, found without a search: it runs for every
 // bound value of every fetched row.
-constexpr std::size_t kCharEntry = 0, kLongEntry = 3, kFloatEntry = 13;
+constexpr std::size_t kCharEntry = 0, kLongEntry = 3, kFloatEntry = 13, kDoubleEntry = 14;
 static_assert(kResultCTypes[kCharEntry].code == SQL_C_CHAR);
 static_assert(kResultCTypes[kLongEntry].code == SQL_C_LONG);
 static_assert(kResultCTypes[kFloatEntry].code == SQL_C_FLOAT);
+static_assert(kResultCTypes[kDoubleEntry].code == SQL_C_DOUBLE);
 
 const ResultCType *resultCType(SQLSMALLINT fCType) {
   switch (fCType) {
     case SQL_C_CHAR: return &kResultCTypes[kCharEntry];
     case SQL_C_LONG: return &kResultCTypes[kLongEntry];
     case SQL_C_FLOAT: return &kResultCTypes[kFloatEntry];
+    case SQL_C_DOUBLE: return &kResultCTypes[kDoubleEntry];
     default: return findResultCType(fCType);
   }
 }
