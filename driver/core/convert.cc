@@ -16,29 +16,58 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Reads up to `most` decimal digits at `*text` onto `*mantissa` and steps
+// over them; returns how many it read. Two digits a step: the loop of a
+// bound numeric column runs for every fetched row. The second digit is only
+// looked at once the first is known to be one, so no byte past the text's
+// terminator is read.
+inline int readDigits(const char **text, uint64_t *mantissa, int most) {
+  const auto *at = reinterpret_cast<const unsigned char *>(*text);
+  uint64_t value = *mantissa;
+  int count = 0;
+  while (count + 2 <= most) {
+    unsigned first = at[count] - static_cast<unsigned>('0');
+    if (first > 9) goto done;
+    unsigned second = at[count + 1] - static_cast<unsigned>('0');
+    if (second > 9) {
+      value = value * 10 + first;
+      ++count;
+      goto done;
+    }
+    value = value * 100 + first * 10 + second;
+    count += 2;
+  }
+  if (count < most && isDigit(static_cast<char>(at[count]))) {
+    value = value * 10 + static_cast<unsigned>(at[count] - '0');
+    ++count;
+  }
+done:
+  *mantissa = value;
+  *text += count;
+  return count;
+}
+
 // The common short decimal ("250000.25", "-1.5e3") without the general
 // parser: digits that fit 2^53 times or over an exact power of ten give a
 // correctly rounded double in one operation. False when the text needs the
 // general parser (more digits, a far exponent, no leading digit, inf, nan).
 bool shortDecimal(const char *text, double *value) {
+  constexpr int kMostDigits = 15;  // below 10^15 < 2^53: exact
   if (!isDigit(*text)) return false;
   while (*text == '0') ++text;  // leading zeros carry no digits
-  const char *first = text;     // first significant digit, if any
-  uint64_t mantissa = 0;        // wraps on a long text, which is refused below
-  for (; isDigit(*text); ++text) mantissa = mantissa * 10 + static_cast<uint64_t>(*text - '0');
-  long digits = text - first;
-  if (digits > 15) return false;
+  uint64_t mantissa = 0;
+  // One digit more than allowed tells a long text from one of the limit.
+  int digits = readDigits(&text, &mantissa, kMostDigits + 1);
+  if (digits > kMostDigits) return false;
   long exponent = 0;
   if (*text == '.') {
     const char *fraction = ++text;
     if (mantissa == 0) {
-      while (*text == '0') ++text;
-      first = text;
+      while (*text == '0') ++text;  // nor do the zeros that follow a point
     }
-    for (; isDigit(*text); ++text) mantissa = mantissa * 10 + static_cast<uint64_t>(*text - '0');
+    digits += readDigits(&text, &mantissa, kMostDigits + 1 - digits);
+    if (digits > kMostDigits) return false;
     exponent = -(text - fraction);
-    digits = text - first - (first < fraction ? 1 : 0);  // the point is no digit
-    if (digits > 15) return false;
   }
   if (*text == 'e' || *text == 'E') {
     const char *at = text + 1;
@@ -58,7 +87,7 @@ bool shortDecimal(const char *text, double *value) {
     return true;
   }
   if (exponent < -22 || exponent > 22) return false;
-  double exact = static_cast<double>(mantissa);  // below 10^15 < 2^53: exact
+  double exact = static_cast<double>(mantissa);
   *value =
       exponent < 0 ? exact / kExactPowersOfTen[-exponent] : exact * kExactPowersOfTen[exponent];
   return true;
@@ -134,9 +163,7 @@ TextNumber textToInteger(const char *text, int64_t lowest, int64_t highest, int6
   constexpr uint64_t kCeiling = UINT64_C(1) << 63;
   uint64_t magnitude = 0;
   // Up to 18 digits stay below 10^18 < 2^63: no check per digit.
-  const char *start = text;
-  for (; isDigit(*text) && text - start < 18; ++text)
-    magnitude = magnitude * 10 + static_cast<uint64_t>(*text - '0');
+  readDigits(&text, &magnitude, 18);
   for (; isDigit(*text); ++text) {
     auto digit = static_cast<uint64_t>(*text - '0');
     magnitude = magnitude > (kCeiling - digit) / 10 ? kCeiling + 1 : magnitude * 10 + digit;
