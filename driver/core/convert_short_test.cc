@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,14 @@ TEST(ConvertShortDecimal, TrickyTextsMatchTheGeneralParser) {
       "1e-45",
       "123456789012345",
       "1234567890123456",
+      "12345678.9012345",  // 15 and 16 digits around a point
+      "12345678.90123456",
+      "0.000123456789012345",
+      "0.0001234567890123456",
+      "100000000000000.0",
+      "1000000000000000.0",
+      "7.",
+      "7.5x",
       "9007199254740993",
       "0.000000000000000000001",
       "18446744073709551616.5",
@@ -111,6 +120,82 @@ TEST(ConvertShortDecimal, GeneratedDecimalsMatchTheGeneralParser) {
     if (random() % 4 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
     if (random() % 3 == 0) text = "-" + text;
     expectSameAsGeneral(text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using kelpo::driver::textToInteger;
+
+// Integers read digit by digit, with the magnitude held at 2^63 + 1 once
+// it passes 2^63: what textToInteger must give for every text.
+TextNumber plainInteger(const char *text, int64_t lowest, int64_t highest, int64_t *value) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  if (*text < '0' || *text > '9') return TextNumber::NoNumber;
+  constexpr uint64_t kCeiling = UINT64_C(1) << 63;
+  uint64_t magnitude = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    auto digit = static_cast<uint64_t>(*text - '0');
+    magnitude = magnitude > (kCeiling - digit) / 10 ? kCeiling + 1 : magnitude * 10 + digit;
+  }
+  if (magnitude > kCeiling || (!negative && magnitude == kCeiling)) return TextNumber::OutOfRange;
+  int64_t number = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  if (number < lowest || number > highest) return TextNumber::OutOfRange;
+  *value = number;
+  return TextNumber::Converted;
+}
+
+TEST(ConvertShortDecimal, IntegersMatchAPlainReading) {
+  struct Range {
+    int64_t lowest, highest;
+  } ranges[] = {{INT8_MIN, INT8_MAX},   {0, UINT8_MAX},  {INT16_MIN, INT16_MAX},
+                {INT32_MIN, INT32_MAX}, {0, UINT32_MAX}, {0, 1},
+                {INT64_MIN, INT64_MAX}};
+  std::vector<std::string> texts = {"",
+                                    "0",
+                                    "7",
+                                    "42",
+                                    "2147483647",
+                                    "2147483648",
+                                    "-2147483648",
+                                    "-2147483649",
+                                    "4294967295",
+                                    "9223372036854775807",
+                                    "9223372036854775808",
+                                    "-9223372036854775808",
+                                    "-9223372036854775809",
+                                    "000000000000000000000000000012",
+                                    "99999999999999999999999999",
+                                    "12a",
+                                    "1 2",
+                                    " \t+5",
+                                    "--5",
+                                    "+-5",
+                                    "-",
+                                    "x"};
+  std::mt19937_64 random(11);
+  const char pieces[] = "0123456789012345678901234567890123456789 +-.ea\t";
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    if (random() % 3 == 0) text += random() % 2 ? "-" : " +";
+    size_t digits = random() % 24;
+    for (size_t d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    size_t tail = random() % 4;
+    for (size_t t = 0; t < tail; ++t) text += pieces[random() % (sizeof pieces - 1)];
+    texts.push_back(text);
+  }
+  for (const std::string &text : texts) {
+    for (const Range &range : ranges) {
+      int64_t expected = 3, got = 3;
+      ASSERT_EQ(textToInteger(text.c_str(), range.lowest, range.highest, &got),
+                plainInteger(text.c_str(), range.lowest, range.highest, &expected))
+          << "'" << text << "' in " << range.lowest << ".." << range.highest;
+      ASSERT_EQ(got, expected) << "'" << text << "'";
+    }
   }
 }
 
