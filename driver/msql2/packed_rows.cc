@@ -159,14 +159,19 @@ bool PackedRows::appendPlain(std::string_view payload, int width) {
   char *row = at_;
   char *text = row + kHeaderBytes;
   for (int i = 0; i < width; ++i) {
-    const char *at = in;
-    size_t size = 0;
-    while (at < end && static_cast<unsigned char>(*at - '0') <= 9) {
-      if (at - in == kLengthDigits) return false;
-      size = size * 10 + static_cast<size_t>(*at - '0');
-      ++at;
+    // A digit, up to kLengthDigits - 1 more, then the colon.
+    if (end - in < 2) return false;
+    size_t size = static_cast<unsigned char>(*in - '0');
+    if (size > 9) return false;
+    const char *at = in + 1;
+    const char *digitsEnd = end - at > kLengthDigits ? at + kLengthDigits : end;
+    for (;; ++at) {
+      if (at == digitsEnd) return false;
+      if (*at == ':') break;
+      size_t digit = static_cast<unsigned char>(*at - '0');
+      if (digit > 9) return false;
+      size = size * 10 + digit;
     }
-    if (at == in || at == end || *at != ':') return false;
     ++at;
     if (size > static_cast<size_t>(end - at)) return false;
     if (size < kLongLength) {
