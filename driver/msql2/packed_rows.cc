@@ -43,6 +43,7 @@ PackedRows &PackedRows::operator=(PackedRows &&other) noexcept {
     seekIndex_ = std::exchange(other.seekIndex_, nullptr);
     seekCapacity_ = std::exchange(other.seekCapacity_, 0);
     values_ = std::exchange(other.values_, nullptr);
+    lengths_ = std::exchange(other.lengths_, nullptr);
     count_ = std::exchange(other.count_, 0);
     width_ = std::exchange(other.width_, 0);
     bitmapBytes_ = std::exchange(other.bitmapBytes_, 0);
@@ -91,9 +92,13 @@ bool PackedRows::growSeekIndex() {
 bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
   if (values_ == nullptr) {
     if (width <= 0) return false;
-    values_ = static_cast<char **>(allocBlock(static_cast<size_t>(width) * sizeof(char *)));
-    if (values_ == nullptr) return false;
     width_ = width;
+    values_ = static_cast<char **>(allocBlock(valuesBlockBytes()));
+    if (values_ == nullptr) {
+      width_ = 0;
+      return false;
+    }
+    lengths_ = reinterpret_cast<uint32_t *>(values_ + width);
     bitmapBytes_ = (static_cast<size_t>(width) + 7) / 8;
   }
   if (width != width_) return false;
@@ -218,13 +223,14 @@ void PackedRows::clear() {
     first_ = next;
   }
   freeBlock(seekIndex_, seekCapacity_ * sizeof(const char *));
-  if (values_ != nullptr) freeBlock(values_, static_cast<size_t>(width_) * sizeof(char *));
+  if (values_ != nullptr) freeBlock(values_, valuesBlockBytes());
   last_ = nullptr;
   at_ = end_ = nullptr;
   nextBlockSize_ = 0;
   seekIndex_ = nullptr;
   seekCapacity_ = 0;
   values_ = nullptr;
+  lengths_ = nullptr;
   count_ = width_ = 0;
   bitmapBytes_ = 0;
 }
