@@ -122,7 +122,7 @@ SQLLEN textToBytes(const char *text, SQLPOINTER target, SQLLEN cbValueMax) {
 
 }  // namespace
 
-TextNumber storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType,
+TextNumber storeColumnValue(const char *text, size_t length, SQLUSMALLINT icol, SQLSMALLINT fCType,
                             SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
   if (text != nullptr) {
     // The three C types bound most often, as convertText writes them, each
@@ -137,7 +137,7 @@ TextNumber storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCT
       case SQL_C_LONG: {
         constexpr const ResultCType &kLong = kResultCTypes[kLongEntry];
         int64_t value = 0;
-        TextNumber outcome = textToInteger(text, kLong.lowest, kLong.highest, &value);
+        TextNumber outcome = textToInteger(text, length, kLong.lowest, kLong.highest, &value);
         if (outcome != TextNumber::Converted) return outcome;
         writeNumber(static_cast<int32_t>(value), rgbValue);
         if (pcbValue != nullptr) *pcbValue = kLong.size;
@@ -145,7 +145,7 @@ TextNumber storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCT
       }
       case SQL_C_DOUBLE: {
         double value = 0;
-        TextNumber outcome = textToDouble(text, &value);
+        TextNumber outcome = textToDouble(text, length, &value);
         if (outcome != TextNumber::Converted) return outcome;
         writeNumber(value, rgbValue);
         if (pcbValue != nullptr) *pcbValue = kResultCTypes[kDoubleEntry].size;

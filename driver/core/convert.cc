@@ -16,6 +16,52 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Eight digits at a time: a word holds eight bytes of a text, the first
+// byte lowest.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a text is the lowest");
+constexpr uint64_t kZeroDigits = 0x3030303030303030;  // "00000000"
+
+// The `size` bytes (1 to 8) at `text` as the low bytes of a word, the rest
+// zero. Reads only those bytes.
+inline uint64_t loadBytes(const char *text, size_t size) {
+  if (size >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, text, sizeof low);
+    std::memcpy(&high, text + size - 4, sizeof high);
+    return low | static_cast<uint64_t>(high) << (8 * (size - 4));
+  }
+  if (size >= 2) {
+    uint16_t low, high;
+    std::memcpy(&low, text, sizeof low);
+    std::memcpy(&high, text + size - 2, sizeof high);
+    return low | static_cast<uint64_t>(high) << (8 * (size - 2));
+  }
+  return static_cast<unsigned char>(text[0]);
+}
+
+// The bits of a word's bytes that are no decimal digit: the lowest one set
+// marks the first such byte (those above it may be marked wrongly).
+inline uint64_t nonDigitBytes(uint64_t word) {
+  return ((word + 0x4646464646464646) | (word - kZeroDigits)) & 0x8080808080808080;
+}
+
+// The value of `size` (1 to 8) digits held as loadBytes gives them; false
+// when one of them is no digit.
+inline bool digitsValue(uint64_t word, size_t size, uint32_t *value) {
+  // To the top of the word, with leading zeros below.
+  unsigned shift = 8 * static_cast<unsigned>(8 - size);
+  word = word << shift | (kZeroDigits & ((UINT64_C(1) << shift) - 1));
+  if (nonDigitBytes(word) != 0) return false;
+  word -= kZeroDigits;
+  word = word * 10 + (word >> 8);  // pairs of digits
+  constexpr uint64_t kPairs = 0x000000FF000000FF;
+  word = ((word & kPairs) * (100 + (UINT64_C(1000000) << 32)) +
+          ((word >> 16) & kPairs) * (1 + (UINT64_C(10000) << 32))) >>
+         32;
+  *value = static_cast<uint32_t>(word);
+  return true;
+}
+
 // Reads up to `most` decimal digits at `*text` onto `*mantissa` and steps
 // over them; returns how many it read. Two digits a step: the loop of a
 // bound numeric column runs for every fetched row. The second digit is only
@@ -90,6 +136,39 @@ bool shortDecimal(const char *text, double *value) {
   double exact = static_cast<double>(mantissa);
   *value =
       exponent < 0 ? exact / kExactPowersOfTen[-exponent] : exact * kExactPowersOfTen[exponent];
+  return true;
+}
+
+// "digits" or "digits.digits" of `length` bytes, at most 8 digits on either
+// side and 15 in all: shortDecimal's answer for it, found a word at a time.
+// False for any other text.
+bool wordDecimal(const char *text, size_t length, double *value) {
+  constexpr size_t kWord = 8;
+  if (length - 1 >= 2 * kWord) return false;  // also for 0
+  size_t head = length < kWord ? length : kWord;
+  uint64_t word = loadBytes(text, head);
+  uint64_t marks = nonDigitBytes(word);
+  size_t whole = marks == 0 ? head : static_cast<size_t>(__builtin_ctzll(marks)) / 8;
+  if (whole == 0) return false;
+  uint32_t wholeValue = 0;
+  if (whole == length) {
+    if (!digitsValue(word, whole, &wholeValue)) return false;
+    *value = static_cast<double>(wholeValue);
+    return true;
+  }
+  if (text[whole] != '.') return false;  // also more than 8 digits before a point
+  size_t fraction = length - whole - 1;
+  if (fraction > kWord || whole + fraction > 15) return false;
+  uint64_t wholeBytes = whole == kWord ? word : word & ((UINT64_C(1) << (8 * whole)) - 1);
+  if (!digitsValue(wholeBytes, whole, &wholeValue)) return false;
+  uint32_t fractionValue = 0;
+  if (fraction > 0 && !digitsValue(loadBytes(text + whole + 1, fraction), fraction, &fractionValue))
+    return false;
+  constexpr uint32_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  // Below 10^15 < 2^53: exact, as is the power of ten.
+  double exact =
+      static_cast<double>(static_cast<uint64_t>(wholeValue) * kScale[fraction] + fractionValue);
+  *value = fraction == 0 ? exact : exact / kExactPowersOfTen[fraction];
   return true;
 }
 
@@ -175,8 +254,26 @@ TextNumber textToInteger(const char *text, int64_t lowest, int64_t highest, int6
   return TextNumber::Converted;
 }
 
+TextNumber textToInteger(const char *text, size_t length, int64_t lowest, int64_t highest,
+                         int64_t *value) {
+  uint32_t digits;
+  if (length - 1 < 8 && digitsValue(loadBytes(text, length), length, &digits)) {
+    // Eight digits or fewer and nothing else: no sign, no blank, no overflow.
+    int64_t number = digits;
+    if (number < lowest || number > highest) return TextNumber::OutOfRange;
+    *value = number;
+    return TextNumber::Converted;
+  }
+  return textToInteger(text, lowest, highest, value);
+}
+
 TextNumber textToFloat(const char *text, float *value) { return parseNumber(text, value); }
 
 TextNumber textToDouble(const char *text, double *value) { return parseNumber(text, value); }
+
+TextNumber textToDouble(const char *text, size_t length, double *value) {
+  if (length != kUnknownLength && wordDecimal(text, length, value)) return TextNumber::Converted;
+  return parseNumber(text, value);
+}
 
 }  // namespace kelpo::driver

@@ -200,3 +200,92 @@ TEST(ConvertShortDecimal, IntegersMatchAPlainReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text and its byte count give what the text alone gives, bit for bit.
+void expectLengthChangesNothing(const std::string &text) {
+  double alone = 7.0, counted = 7.0;
+  TextNumber expected = textToDouble(text.c_str(), &alone);
+  ASSERT_EQ(textToDouble(text.c_str(), text.size(), &counted), expected) << "'" << text << "'";
+  EXPECT_EQ(bitsOf(counted), bitsOf(alone)) << "'" << text << "'";
+  const int64_t ranges[][2] = {{INT8_MIN, INT8_MAX}, {0, UINT16_MAX}, {INT32_MIN, INT32_MAX},
+                               {0, UINT32_MAX},      {0, 1},          {INT64_MIN, INT64_MAX}};
+  for (const auto &range : ranges) {
+    int64_t aloneInteger = 3, countedInteger = 3;
+    ASSERT_EQ(textToInteger(text.c_str(), text.size(), range[0], range[1], &countedInteger),
+              textToInteger(text.c_str(), range[0], range[1], &aloneInteger))
+        << "'" << text << "' in " << range[0] << ".." << range[1];
+    EXPECT_EQ(countedInteger, aloneInteger) << "'" << text << "'";
+  }
+}
+
+TEST(ConvertShortDecimal, KnownLengthsChangeNoAnswer) {
+  std::vector<std::string> texts = {"",
+                                    "0",
+                                    "7",
+                                    "00",
+                                    "12345678",
+                                    "123456789",
+                                    "99999999",
+                                    "255",
+                                    "256",
+                                    "-1",
+                                    " 1",
+                                    "+1",
+                                    "1.",
+                                    ".5",
+                                    "0.0",
+                                    "0.25",
+                                    "250000.25",
+                                    "12345678.9",
+                                    "1234567.89012345",
+                                    "12345678.1234567",
+                                    "12345678.12345678",
+                                    "1.123456789",
+                                    "00000000.0000000",
+                                    "1.5e3",
+                                    "1e5",
+                                    "1.2.3",
+                                    "12a",
+                                    "1 2",
+                                    "inf",
+                                    "nan",
+                                    std::string("12\0"
+                                                "34",
+                                                5),
+                                    std::string("1.\0"
+                                                "5",
+                                                4),
+                                    std::string("\0", 1),
+                                    "\x80\x80",
+                                    "9\xff"};
+  for (int id = 1; id <= 1000000; id += 7) {
+    texts.push_back(std::to_string(id));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", id * 0.25);
+    texts.push_back(text);
+  }
+  std::mt19937_64 random(13);
+  const char pieces[] = "0123456789012345678901234567890123456789..-+e \x01\xc0";
+  for (int i = 0; i < 300000; ++i) {
+    std::string text;
+    size_t size = random() % 19;
+    for (size_t c = 0; c < size; ++c)
+      text += random() % 4 != 0 ? static_cast<char>('0' + random() % 10)
+                                : pieces[random() % (sizeof pieces - 1)];
+    if (random() % 50 == 0 && !text.empty()) text[random() % text.size()] = '\0';
+    texts.push_back(text);
+  }
+  for (const std::string &text : texts) expectLengthChangesNothing(text);
+  // An unknown count is the text alone.
+  double value = 0;
+  EXPECT_EQ(textToDouble("2.5", kelpo::driver::kUnknownLength, &value), TextNumber::Converted);
+  EXPECT_EQ(value, 2.5);
+  int64_t integer = 0;
+  EXPECT_EQ(textToInteger("-42", kelpo::driver::kUnknownLength, INT32_MIN, INT32_MAX, &integer),
+            TextNumber::Converted);
+  EXPECT_EQ(integer, -42);
+}
+
+}  // namespace

@@ -18,7 +18,7 @@ namespace {
 // full trace a value goes straight to storeColumnValue; one that fails, or
 // any value with the trace on, goes through SQLGetData's code, which writes
 // its lines and records why it failed.
-SQLRETURN storeBoundColumns(STMT *stmt, int columns, bool traced) {
+SQLRETURN storeBoundColumns(STMT *stmt, const uint32_t *lengths, int columns, bool traced) {
   SQLRETURN outcome = SQL_SUCCESS;
   // Nothing the values are written to can be the statement's own record,
   // but the compiler cannot know: the row is read once.
@@ -29,9 +29,12 @@ SQLRETURN storeBoundColumns(STMT *stmt, int columns, bool traced) {
     if (target == nullptr) continue;
     const auto icol = static_cast<SQLUSMALLINT>(i + 1);
     const auto fCType = static_cast<SQLSMALLINT>(stmt->colCType[i]);
-    if (i < width && storeColumnValue(row[i], icol, fCType, target, stmt->colValueMax[i],
-                                      stmt->colLengthPtr[i]) == TextNumber::Converted)
-      continue;
+    if (i < width) {
+      size_t length = lengths != nullptr ? lengths[i] : kUnknownLength;
+      if (storeColumnValue(row[i], length, icol, fCType, target, stmt->colValueMax[i],
+                           stmt->colLengthPtr[i]) == TextNumber::Converted)
+        continue;
+    }
     SQLRETURN rc =
         getColumnData(stmt, icol, fCType, target, stmt->colValueMax[i], stmt->colLengthPtr[i]);
     if (rc != SQL_SUCCESS) {
@@ -76,7 +79,8 @@ SQLRETURN fetchRow(SQLHSTMT hstmt, bool traced, bool *rowFetched) {
   const bool rewind = msqlTracing(DEBUG_API);
   if (rewind) msqlFieldSeek(result, 0);
   int columns = result->numFields < kMaxColumns ? result->numFields : kMaxColumns;
-  SQLRETURN outcome = storeBoundColumns(stmt, columns, traced);
+  // The byte counts the row storage keeps spare the numbers a search.
+  SQLRETURN outcome = storeBoundColumns(stmt, msqlRowLengths(result), columns, traced);
   if (traced) {
     TracePrintf(kTraceDetail, "[SQLFetch] columns with result parameters = %d",
                 columns < 0 ? 0 : columns);
