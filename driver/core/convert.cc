@@ -45,20 +45,30 @@ inline uint64_t nonDigitBytes(uint64_t word) {
   return ((word + 0x4646464646464646) | (word - kZeroDigits)) & 0x8080808080808080;
 }
 
-// The value of `size` (1 to 8) digits held as loadBytes gives them; false
-// when one of them is no digit.
-inline bool digitsValue(uint64_t word, size_t size, uint32_t *value) {
-  // To the top of the word, with leading zeros below.
+// `size` (1 to 8) bytes held as loadBytes gives them, moved to the top of
+// the word with "0"s below: as eight digits with leading zeros, if digits.
+inline uint64_t asEightDigits(uint64_t word, size_t size) {
   unsigned shift = 8 * static_cast<unsigned>(8 - size);
-  word = word << shift | (kZeroDigits & ((UINT64_C(1) << shift) - 1));
-  if (nonDigitBytes(word) != 0) return false;
+  return word << shift | (kZeroDigits & ((UINT64_C(1) << shift) - 1));
+}
+
+// The value of eight digits as asEightDigits gives them.
+inline uint32_t eightDigitsValue(uint64_t word) {
   word -= kZeroDigits;
   word = word * 10 + (word >> 8);  // pairs of digits
   constexpr uint64_t kPairs = 0x000000FF000000FF;
   word = ((word & kPairs) * (100 + (UINT64_C(1000000) << 32)) +
           ((word >> 16) & kPairs) * (1 + (UINT64_C(10000) << 32))) >>
          32;
-  *value = static_cast<uint32_t>(word);
+  return static_cast<uint32_t>(word);
+}
+
+// The value of `size` (1 to 8) digits held as loadBytes gives them; false
+// when one of them is no digit.
+inline bool digitsValue(uint64_t word, size_t size, uint32_t *value) {
+  word = asEightDigits(word, size);
+  if (nonDigitBytes(word) != 0) return false;
+  *value = eightDigitsValue(word);
   return true;
 }
 
@@ -150,17 +160,16 @@ bool wordDecimal(const char *text, size_t length, double *value) {
   uint64_t marks = nonDigitBytes(word);
   size_t whole = marks == 0 ? head : static_cast<size_t>(__builtin_ctzll(marks)) / 8;
   if (whole == 0) return false;
-  uint32_t wholeValue = 0;
+  // The first `whole` bytes are digits.
   if (whole == length) {
-    if (!digitsValue(word, whole, &wholeValue)) return false;
-    *value = static_cast<double>(wholeValue);
+    *value = static_cast<double>(eightDigitsValue(asEightDigits(word, whole)));
     return true;
   }
   if (text[whole] != '.') return false;  // also more than 8 digits before a point
   size_t fraction = length - whole - 1;
   if (fraction > kWord || whole + fraction > 15) return false;
   uint64_t wholeBytes = whole == kWord ? word : word & ((UINT64_C(1) << (8 * whole)) - 1);
-  if (!digitsValue(wholeBytes, whole, &wholeValue)) return false;
+  uint32_t wholeValue = eightDigitsValue(asEightDigits(wholeBytes, whole));
   uint32_t fractionValue = 0;
   if (fraction > 0 && !digitsValue(loadBytes(text + whole + 1, fraction), fraction, &fractionValue))
     return false;
