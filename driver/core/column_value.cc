@@ -16,9 +16,14 @@ static_assert(kResultCTypes[kCharEntry].code == SQL_C_CHAR);
 static_assert(kResultCTypes[kLongEntry].code == SQL_C_LONG);
 static_assert(kResultCTypes[kFloatEntry].code == SQL_C_FLOAT);
 static_assert(kResultCTypes[kDoubleEntry].code == SQL_C_DOUBLE);
-static_assert(kResultCTypes[kLongEntry].size == sizeof(int32_t) &&
-              kResultCTypes[kLongEntry].lowest < 0);
-static_assert(kResultCTypes[kDoubleEntry].size == sizeof(double));
+// What storeColumnValue writes for them without the table.
+static_assert(kResultCTypes[kCharEntry].kind == CTypeKind::Text);
+static_assert(kResultCTypes[kLongEntry].kind == CTypeKind::Integer &&
+              kResultCTypes[kLongEntry].size == sizeof(int32_t) &&
+              kResultCTypes[kLongEntry].lowest == INT32_MIN &&
+              kResultCTypes[kLongEntry].highest == INT32_MAX);
+static_assert(kResultCTypes[kDoubleEntry].kind == CTypeKind::Double &&
+              kResultCTypes[kDoubleEntry].size == sizeof(double));
 
 const ResultCType *resultCType(SQLSMALLINT fCType) {
   switch (fCType) {
@@ -31,8 +36,8 @@ const ResultCType *resultCType(SQLSMALLINT fCType) {
 }
 
 // An SQL NULL: the length cell says so and the target gets an empty value.
-[[gnu::noinline]] void writeNull(SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue,
-                                 SQLLEN cbValueMax, SQLLEN *pcbValue) {
+void writeNull(SQLUSMALLINT icol, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLEN cbValueMax,
+               SQLLEN *pcbValue) {
   TracePrintf(kTraceDetail, "[SQLGetData] NULL statement in column %d", icol);
   if (pcbValue != nullptr) *pcbValue = SQL_NULL_DATA;
   if (rgbValue == nullptr) return;
@@ -83,8 +88,8 @@ SQLLEN textToBytes(const char *text, SQLPOINTER target, SQLLEN cbValueMax) {
   return static_cast<SQLLEN>(copied);
 }
 
-[[gnu::noinline]] TextNumber convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue,
-                                         SQLLEN cbValueMax, SQLLEN *pcbValue) {
+TextNumber convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue, SQLLEN cbValueMax,
+                       SQLLEN *pcbValue) {
   const ResultCType *type = resultCType(fCType);
   SQLLEN length = SQL_NULL_DATA;  // no conversion: no data
   TextNumber outcome = TextNumber::Converted;
@@ -122,38 +127,9 @@ SQLLEN textToBytes(const char *text, SQLPOINTER target, SQLLEN cbValueMax) {
 
 }  // namespace
 
-TextNumber storeColumnValue(const char *text, size_t length, SQLUSMALLINT icol, SQLSMALLINT fCType,
-                            SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
-  if (text != nullptr) {
-    // The three C types bound most often, as convertText writes them, each
-    // straight to its conversion.
-    switch (fCType) {
-      case SQL_C_CHAR: {
-        SQLLEN length =
-            rgbValue != nullptr ? textToChar(text, static_cast<char *>(rgbValue), cbValueMax) : 0;
-        if (pcbValue != nullptr) *pcbValue = length;
-        return TextNumber::Converted;
-      }
-      case SQL_C_LONG: {
-        constexpr const ResultCType &kLong = kResultCTypes[kLongEntry];
-        int64_t value = 0;
-        TextNumber outcome = textToInteger(text, length, kLong.lowest, kLong.highest, &value);
-        if (outcome != TextNumber::Converted) return outcome;
-        writeNumber(static_cast<int32_t>(value), rgbValue);
-        if (pcbValue != nullptr) *pcbValue = kLong.size;
-        return outcome;
-      }
-      case SQL_C_DOUBLE: {
-        double value = 0;
-        TextNumber outcome = textToDouble(text, length, &value);
-        if (outcome != TextNumber::Converted) return outcome;
-        writeNumber(value, rgbValue);
-        if (pcbValue != nullptr) *pcbValue = kResultCTypes[kDoubleEntry].size;
-        return outcome;
-      }
-      default: return convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
-    }
-  }
+TextNumber storeOtherValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType,
+                           SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
+  if (text != nullptr) return convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
   writeNull(icol, fCType, rgbValue, cbValueMax, pcbValue);
   return TextNumber::Converted;
 }
