@@ -129,23 +129,22 @@ namespace {
 
 using kelpo::driver::textToInteger;
 
-// Integers read digit by digit, with the magnitude held at 2^63 + 1 once
-// it passes 2^63: what textToInteger must give for every text.
+// Integers read the long way: the digits as a text, without leading zeros,
+// then in 128 bits. What textToInteger must give for every text.
 TextNumber plainInteger(const char *text, int64_t lowest, int64_t highest, int64_t *value) {
   while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
-  if (*text < '0' || *text > '9') return TextNumber::NoNumber;
-  constexpr uint64_t kCeiling = UINT64_C(1) << 63;
-  uint64_t magnitude = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    auto digit = static_cast<uint64_t>(*text - '0');
-    magnitude = magnitude > (kCeiling - digit) / 10 ? kCeiling + 1 : magnitude * 10 + digit;
-  }
-  if (magnitude > kCeiling || (!negative && magnitude == kCeiling)) return TextNumber::OutOfRange;
-  int64_t number = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  std::string digits;
+  for (; *text >= '0' && *text <= '9'; ++text) digits += *text;
+  if (digits.empty()) return TextNumber::NoNumber;
+  digits.erase(0, digits.find_first_not_of('0'));
+  if (digits.size() > 19) return TextNumber::OutOfRange;  // 10^19 and more fit no target
+  __int128 number = 0;
+  for (char digit : digits) number = number * 10 + (digit - '0');
+  if (negative) number = -number;
   if (number < lowest || number > highest) return TextNumber::OutOfRange;
-  *value = number;
+  *value = static_cast<int64_t>(number);
   return TextNumber::Converted;
 }
 
