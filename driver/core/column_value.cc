@@ -11,16 +11,26 @@ namespace {
 
 // The C types bound most often, found without a search: it runs for every
 // bound value of every fetched row.
-constexpr std::size_t kCharEntry = 0, kLongEntry = 3, kFloatEntry = 13;
+constexpr std::size_t kCharEntry = 0, kLongEntry = 3, kFloatEntry = 13, kDoubleEntry = 14;
 static_assert(kResultCTypes[kCharEntry].code == SQL_C_CHAR);
 static_assert(kResultCTypes[kLongEntry].code == SQL_C_LONG);
 static_assert(kResultCTypes[kFloatEntry].code == SQL_C_FLOAT);
+static_assert(kResultCTypes[kDoubleEntry].code == SQL_C_DOUBLE);
+// What storeColumnValue writes for them without the table.
+static_assert(kResultCTypes[kCharEntry].kind == CTypeKind::Text);
+static_assert(kResultCTypes[kLongEntry].kind == CTypeKind::Integer &&
+              kResultCTypes[kLongEntry].size == sizeof(int32_t) &&
+              kResultCTypes[kLongEntry].lowest == INT32_MIN &&
+              kResultCTypes[kLongEntry].highest == INT32_MAX);
+static_assert(kResultCTypes[kDoubleEntry].kind == CTypeKind::Double &&
+              kResultCTypes[kDoubleEntry].size == sizeof(double));
 
 const ResultCType *resultCType(SQLSMALLINT fCType) {
   switch (fCType) {
     case SQL_C_CHAR: return &kResultCTypes[kCharEntry];
     case SQL_C_LONG: return &kResultCTypes[kLongEntry];
     case SQL_C_FLOAT: return &kResultCTypes[kFloatEntry];
+    case SQL_C_DOUBLE: return &kResultCTypes[kDoubleEntry];
     default: return findResultCType(fCType);
   }
 }
@@ -117,8 +127,8 @@ TextNumber convertText(const char *text, SQLSMALLINT fCType, SQLPOINTER rgbValue
 
 }  // namespace
 
-TextNumber storeColumnValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType,
-                            SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
+TextNumber storeOtherValue(const char *text, SQLUSMALLINT icol, SQLSMALLINT fCType,
+                           SQLPOINTER rgbValue, SQLLEN cbValueMax, SQLLEN *pcbValue) {
   if (text != nullptr) return convertText(text, fCType, rgbValue, cbValueMax, pcbValue);
   writeNull(icol, fCType, rgbValue, cbValueMax, pcbValue);
   return TextNumber::Converted;

@@ -2,6 +2,7 @@
 // Pure: they write only the target they are given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "records.h"
@@ -27,5 +28,14 @@ TextNumber textToInteger(const char *text, int64_t lowest, int64_t highest, int6
 // for the target type.
 TextNumber textToFloat(const char *text, float *value);
 TextNumber textToDouble(const char *text, double *value);
+
+// The same for a text whose byte count is known: `length` bytes and then
+// its terminator (a NUL among them ends the text early, as above), or
+// kUnknownLength. The answer is always what the calls above give; the count
+// only spares them finding where short digits end.
+constexpr size_t kUnknownLength = SIZE_MAX;
+TextNumber textToInteger(const char *text, size_t length, int64_t lowest, int64_t highest,
+                         int64_t *value);
+TextNumber textToDouble(const char *text, size_t length, double *value);
 
 }  // namespace kelpo::driver

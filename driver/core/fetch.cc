@@ -12,10 +12,49 @@
 
 namespace kelpo::driver {
 
-SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
+namespace {
+
+// Writes the values of the current row into the bound columns. Without the
+// full trace a value goes straight to storeColumnValue; one that fails, or
+// any value with the trace on, goes through SQLGetData's code, which writes
+// its lines and records why it failed.
+SQLRETURN storeBoundColumns(STMT *stmt, const uint32_t *lengths, int columns, bool traced) {
+  SQLRETURN outcome = SQL_SUCCESS;
+  // Nothing the values are written to can be the statement's own record,
+  // but the compiler cannot know: the row is read once.
+  char *const *row = stmt->currentRow;
+  const int width = traced ? 0 : stmt->currentRowWidth;
+  for (int i = 0; i < columns; ++i) {
+    SQLPOINTER target = stmt->colValue[i];
+    if (target == nullptr) continue;
+    const auto icol = static_cast<SQLUSMALLINT>(i + 1);
+    const auto fCType = static_cast<SQLSMALLINT>(stmt->colCType[i]);
+    if (i < width) {
+      size_t length = lengths != nullptr ? lengths[i] : kUnknownLength;
+      if (storeColumnValue(row[i], length, icol, fCType, target, stmt->colValueMax[i],
+                           stmt->colLengthPtr[i]) == TextNumber::Converted)
+        continue;
+    }
+    SQLRETURN rc =
+        getColumnData(stmt, icol, fCType, target, stmt->colValueMax[i], stmt->colLengthPtr[i]);
+    if (rc != SQL_SUCCESS) {
+      // A number too large for its target keeps its own state; any other
+      // failed column is an error in assignment.
+      bool outOfRange = std::strcmp(stmt->sqlState, "22003") == 0;
+      const char *message =
+          outOfRange ? "[SQLFetch] numeric value out of range" : "[SQLFetch] error in assignment";
+      recordError(stmt, outOfRange ? "22003" : "22005", message);
+      TracePrintf(kTraceError, "%s", message);
+      outcome = SQL_ERROR;
+    }
+  }
+  return outcome;
+}
+
+// SQLFetch, with `traced` telling whether the full trace is on: checked once
+// per row by the entry point.
+SQLRETURN fetchRow(SQLHSTMT hstmt, bool traced, bool *rowFetched) {
   *rowFetched = false;
-  // Once per row: lines of the full trace are skipped unformatted when off.
-  const bool traced = TraceWanted(kTraceArg);
   if (traced) TracePrintf(kTraceArg, "[SQLFetch]  lpstmt = $%08lX", tracePointer(hstmt));
   auto *stmt = static_cast<STMT *>(hstmt);
   if (stmt == nullptr) return invalidHandle("SQLFetch", "NULL == lpstmt");
@@ -35,37 +74,13 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
   *rowFetched = true;
   stmt->rowsFetched += 1;
 
-  SQLRETURN outcome = SQL_SUCCESS;
   // Nothing here moves or reads the field cursor, and every reader rewinds
   // it first: the rewinds around the row only show as API trace lines.
   const bool rewind = msqlTracing(DEBUG_API);
   if (rewind) msqlFieldSeek(result, 0);
   int columns = result->numFields < kMaxColumns ? result->numFields : kMaxColumns;
-  for (int i = 0; i < columns; ++i) {
-    if (stmt->colValue[i] == nullptr) continue;
-    if (!traced && i < stmt->currentRowWidth) {
-      // What SQLGetData does here once its checks have passed, and when
-      // none of its argument or value lines is written. A value that fails
-      // goes through SQLGetData's code below, which records why.
-      if (storeColumnValue(stmt->currentRow[i], static_cast<SQLUSMALLINT>(i + 1),
-                           static_cast<SQLSMALLINT>(stmt->colCType[i]), stmt->colValue[i],
-                           stmt->colValueMax[i], stmt->colLengthPtr[i]) == TextNumber::Converted)
-        continue;
-    }
-    SQLRETURN rc = getColumnData(stmt, static_cast<SQLUSMALLINT>(i + 1),
-                                 static_cast<SQLSMALLINT>(stmt->colCType[i]), stmt->colValue[i],
-                                 stmt->colValueMax[i], stmt->colLengthPtr[i]);
-    if (rc != SQL_SUCCESS) {
-      // A number too large for its target keeps its own state; any other
-      // failed column is an error in assignment.
-      bool outOfRange = std::strcmp(stmt->sqlState, "22003") == 0;
-      const char *message =
-          outOfRange ? "[SQLFetch] numeric value out of range" : "[SQLFetch] error in assignment";
-      recordError(stmt, outOfRange ? "22003" : "22005", message);
-      TracePrintf(kTraceError, "%s", message);
-      outcome = SQL_ERROR;
-    }
-  }
+  // The byte counts the row storage keeps spare the numbers a search.
+  SQLRETURN outcome = storeBoundColumns(stmt, msqlRowLengths(result), columns, traced);
   if (traced) {
     TracePrintf(kTraceDetail, "[SQLFetch] columns with result parameters = %d",
                 columns < 0 ? 0 : columns);
@@ -77,6 +92,13 @@ SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
     return SQL_ERROR;
   }
   return traced ? succeed("SQLFetch") : SQL_SUCCESS;
+}
+
+}  // namespace
+
+SQLRETURN fetchStatement(SQLHSTMT hstmt, bool *rowFetched) {
+  // Lines of the full trace are skipped unformatted when it is off.
+  return fetchRow(hstmt, TraceWanted(kTraceArg), rowFetched);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT hstmt) {
@@ -106,7 +128,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT hstmt, SQLUS
                     "[SQLExtendedFetch] fetch type out of range (only SQL_FETCH_NEXT)");
 
   bool rowFetched = false;
-  SQLRETURN rc = fetchStatement(stmt, &rowFetched);
+  SQLRETURN rc = fetchRow(stmt, traced, &rowFetched);
   if (rowFetched) {
     if (pcrow != nullptr) *pcrow = 1;
     if (rgfRowStatus != nullptr)

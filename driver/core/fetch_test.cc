@@ -480,6 +480,68 @@ TEST_F(FetchTest, SixtyFourColumnsAtMost) {
 
 // A row with fewer values than the result has descriptions is never read
 // past its end.
+// SQLFetch converts the numbers of packed rows with their byte counts,
+// SQLGetData without: both give the same values and the same failures.
+TEST_F(FetchTest, BoundNumbersMatchGetData) {
+  const char *texts[] = {"0",
+                         "7",
+                         "12345678",
+                         "123456789",
+                         "99999999",
+                         "2147483647",
+                         "2147483648",
+                         "-1",
+                         "00000012",
+                         " 7",
+                         "+7",
+                         "12ab",
+                         "abc",
+                         "",
+                         "1.5",
+                         "250000.25",
+                         "0.1",
+                         "5.",
+                         ".5",
+                         "12345678.1234567",
+                         "12345678.9",
+                         "1e5",
+                         "1.5e3",
+                         "1.2.3",
+                         "1 2",
+                         "inf",
+                         "99999999999999999999"};
+  std::vector<FakeRow> rows;
+  for (const char *text : texts) rows.push_back(FakeRow{text, text});
+  connect({resultSetReply({column("i", 1, 4), column("r", 4, 8)}, rows)});
+  SQLHSTMT stmt = allocStmt();
+  ASSERT_EQ(SQLExecDirect(stmt, sqlText("SELECT i, r FROM t"), SQL_NTS), SQL_SUCCESS);
+  constexpr int32_t kUntouched = -12345;
+  int32_t fetchedInt = kUntouched;
+  double fetchedReal = kUntouched;
+  ASSERT_EQ(SQLBindCol(stmt, 1, SQL_C_LONG, &fetchedInt, 0, nullptr), SQL_SUCCESS);
+  ASSERT_EQ(SQLBindCol(stmt, 2, SQL_C_DOUBLE, &fetchedReal, 0, nullptr), SQL_SUCCESS);
+  for (const char *text : texts) {
+    SCOPED_TRACE(std::string("'") + text + "'");
+    fetchedInt = kUntouched;
+    fetchedReal = kUntouched;
+    SQLRETURN fetched = SQLFetch(stmt);
+    std::string fetchState = fetched == SQL_SUCCESS ? "" : stmtError(stmt).state;
+    int32_t gotInt = kUntouched;
+    double gotReal = kUntouched;
+    SQLRETURN intRc = SQLGetData(stmt, 1, SQL_C_LONG, &gotInt, 0, nullptr);
+    std::string intState = intRc == SQL_SUCCESS ? "" : stmtError(stmt).state;
+    SQLRETURN realRc = SQLGetData(stmt, 2, SQL_C_DOUBLE, &gotReal, 0, nullptr);
+    std::string realState = realRc == SQL_SUCCESS ? "" : stmtError(stmt).state;
+    EXPECT_EQ(fetched, intRc == SQL_SUCCESS && realRc == SQL_SUCCESS ? SQL_SUCCESS : SQL_ERROR);
+    // The last failed column gives the fetch its state.
+    EXPECT_EQ(fetchState, realState.empty() ? intState : realState);
+    EXPECT_EQ(fetchedInt, gotInt);
+    EXPECT_EQ(std::memcmp(&fetchedReal, &gotReal, sizeof gotReal), 0)
+        << fetchedReal << " " << gotReal;
+  }
+  EXPECT_EQ(SQLFetch(stmt), SQL_NO_DATA_FOUND);
+}
+
 TEST_F(FetchTest, NarrowRowIsNotReadPastItsEnd) {
   ResultHandle *result = msql::newResultHandle();
   ASSERT_NE(result, nullptr);

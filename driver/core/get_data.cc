@@ -55,7 +55,7 @@ SQLRETURN getColumnData(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLSMALLINT fCType, S
   const char *text = stmt->currentRow[icol - 1];
   if (traced && text != nullptr) TracePrintf(kTraceValue, "[SQLGetData] col %d -> %s", icol, text);
   if (fCType == SQL_C_DEFAULT) fCType = defaultCType(stmt, icol);
-  switch (storeColumnValue(text, icol, fCType, rgbValue, cbValueMax, pcbValue)) {
+  switch (storeColumnValue(text, kUnknownLength, icol, fCType, rgbValue, cbValueMax, pcbValue)) {
     case TextNumber::NoNumber:
       return failWith(stmt, "SQLGetData", "22005", "[SQLGetData] error in assignment");
     case TextNumber::OutOfRange:

@@ -67,10 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   float f = 0;
   double d = 0;
   textToFloat(value.c_str(), &f);
-  textToDouble(value.c_str(), &d);
+  TextNumber real = textToDouble(value.c_str(), &d);
+  // A known byte count changes no answer.
+  double counted = 0;
+  if (textToDouble(value.c_str(), value.size(), &counted) != real ||
+      (real == TextNumber::Converted && std::memcmp(&counted, &d, sizeof d) != 0))
+    std::abort();
   int64_t integer = 0;
   textToInteger(value.c_str(), INT32_MIN, INT32_MAX, &integer);
-  textToInteger(value.c_str(), 0, UINT32_MAX, &integer);
+  TextNumber whole = textToInteger(value.c_str(), 0, UINT32_MAX, &integer);
+  int64_t countedInteger = 0;
+  if (textToInteger(value.c_str(), value.size(), 0, UINT32_MAX, &countedInteger) != whole ||
+      (whole == TextNumber::Converted && countedInteger != integer))
+    std::abort();
   char target[8];
   textToChar(value.c_str(), target, choice % 9);
   return 0;

@@ -5,12 +5,48 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config_parse.h"
 #include "msql.h"
+#include "packed_rows.h"
 #include "reply.h"
 #include "row_decode.h"
 #include "server_address.h"
+
+namespace {
+
+// A row the packed rows take straight from its packet reads back as the
+// general way (splitRow, append) stores it; a packet the general way
+// refuses, they refuse too, and one they decline leaves them as they were.
+void checkPlainRow(std::string_view view, int width) {
+  std::vector<msql::RowValue> split(static_cast<size_t>(width));
+  size_t textBytes = 0;
+  bool decoded = msql::splitRow(view, width, split.data(), &textBytes) == msql::RowError::None;
+  // A first row of empty texts: the first row always goes the general way.
+  msql::PackedRows plain;
+  std::vector<msql::RowValue> empty(split.size(), msql::RowValue{"", 0, false});
+  if (!plain.append(width, empty.data(), empty.size())) return;
+  bool stored = plain.appendPlain(view, width);
+  if (!stored || !decoded) {
+    if (stored || plain.count() != 1) __builtin_trap();
+    return;
+  }
+  for (const auto &value : split)
+    if (value.null) __builtin_trap();  // NULLs go the general way
+  msql::PackedRows general;
+  if (!general.append(width, split.data(), textBytes)) return;
+  std::vector<char *> a(split.size()), b(split.size());
+  std::vector<uint32_t> aLengths(a.size()), bLengths(b.size());
+  general.fill(general.rowAt(0), a.data(), aLengths.data());
+  if (plain.fill(plain.rowAt(1), b.data(), bLengths.data()) == nullptr) __builtin_trap();
+  for (size_t i = 0; i < a.size(); ++i)
+    if (aLengths[i] != bLengths[i] || aLengths[i] != split[i].size ||
+        std::string_view(a[i], aLengths[i] + 1) != std::string_view(b[i], bLengths[i] + 1))
+      __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
@@ -44,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         reported != textBytes)
       __builtin_trap();
   }
+  checkPlainRow(view, width + 1);
 
   msql::ConfigTable table;
   bool inSection = (data[0] & 0x80) != 0;

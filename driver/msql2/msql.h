@@ -10,6 +10,8 @@
 // process: only one request may be in progress at a time.
 #pragma once
 
+#include <stdint.h>
+
 #include "msql_wire.h"
 #include "profile.h"
 
@@ -137,6 +139,11 @@ int msqlGetServerStats(int sock);
 // the texts it points at last until msqlReleaseResult.
 
 char **msqlNextRow(ResultHandle *res);
+// The byte counts of the values (0 for NULL) of the row msqlNextRow last
+// returned on `res`, valid as long as that row's array. A value may hold a
+// NUL before its count ends. Null for rows kept as records (msql_malloc on,
+// results made by the caller), which a reader measures itself.
+const uint32_t *msqlRowLengths(const ResultHandle *res);
 FieldListEntry *msqlNextField(ResultHandle *res);
 void msqlFieldSeek(ResultHandle *res, int pos);
 void msqlDataSeek(ResultHandle *res, int pos);

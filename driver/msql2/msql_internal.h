@@ -68,6 +68,11 @@ class RowSink {
   explicit RowSink(PackedRows *packed) : packed_(packed) {}
   // False when memory runs out.
   bool store(int width, const RowValue *values, size_t textBytes);
+  // Stores the row of `payload` without decoding it first, where packed
+  // rows take it so (PackedRows::appendPlain); false when not stored.
+  bool storePlain(std::string_view payload, int width) {
+    return packed_ != nullptr && packed_->appendPlain(payload, width);
+  }
   int count() const { return packed_ != nullptr ? packed_->count() : list_->count(); }
 
  private:

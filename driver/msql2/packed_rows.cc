@@ -10,6 +10,26 @@ namespace {
 
 constexpr size_t kFirstSeekCapacity = 16;
 
+// A value's bytes, short ones without a call: most values of a row are
+// a few bytes to a few dozen. Overlapping moves of fixed size cover any
+// length in their range.
+inline void copyValue(char *to, const char *from, size_t size) {
+  if (size >= 16 && size <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8 && size < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4 && size < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size < 4) {
+    for (size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
 }  // namespace
 
 PackedRows &PackedRows::operator=(PackedRows &&other) noexcept {
@@ -23,6 +43,7 @@ PackedRows &PackedRows::operator=(PackedRows &&other) noexcept {
     seekIndex_ = std::exchange(other.seekIndex_, nullptr);
     seekCapacity_ = std::exchange(other.seekCapacity_, 0);
     values_ = std::exchange(other.values_, nullptr);
+    lengths_ = std::exchange(other.lengths_, nullptr);
     count_ = std::exchange(other.count_, 0);
     width_ = std::exchange(other.width_, 0);
     bitmapBytes_ = std::exchange(other.bitmapBytes_, 0);
@@ -71,9 +92,13 @@ bool PackedRows::growSeekIndex() {
 bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
   if (values_ == nullptr) {
     if (width <= 0) return false;
-    values_ = static_cast<char **>(allocBlock(static_cast<size_t>(width) * sizeof(char *)));
-    if (values_ == nullptr) return false;
     width_ = width;
+    values_ = static_cast<char **>(allocBlock(valuesBlockBytes()));
+    if (values_ == nullptr) {
+      width_ = 0;
+      return false;
+    }
+    lengths_ = reinterpret_cast<uint32_t *>(values_ + width);
     bitmapBytes_ = (static_cast<size_t>(width) + 7) / 8;
   }
   if (width != width_) return false;
@@ -123,6 +148,58 @@ bool PackedRows::append(int width, const RowValue *values, size_t textBytes) {
   return true;
 }
 
+bool PackedRows::appendPlain(std::string_view payload, int width) {
+  if (values_ == nullptr || width != width_) return false;
+  if (count_ % kSeekStep == 0 && static_cast<size_t>(count_ / kSeekStep) >= seekCapacity_)
+    return false;
+  // No value takes more bytes here than in its packet (see kLargestRowBytes),
+  // so room for the packet is room for the row.
+  if (payload.size() > kLargestRowBytes || at_ == nullptr ||
+      static_cast<size_t>(end_ - at_) < kHeaderBytes + payload.size())
+    return false;
+  constexpr int kLengthDigits = 5;  // of kMaxPayload
+  static_assert(wire::kMaxPayload < 100000);
+  const char *in = payload.data();
+  const char *end = in + payload.size();
+  char *row = at_;
+  char *text = row + kHeaderBytes;
+  for (int i = 0; i < width; ++i) {
+    // A digit, up to kLengthDigits - 1 more, then the colon.
+    if (end - in < 2) return false;
+    size_t size = static_cast<unsigned char>(*in - '0');
+    if (size > 9) return false;
+    const char *at = in + 1;
+    const char *digitsEnd = end - at > kLengthDigits ? at + kLengthDigits : end;
+    for (;; ++at) {
+      if (at == digitsEnd) return false;
+      if (*at == ':') break;
+      size_t digit = static_cast<unsigned char>(*at - '0');
+      if (digit > 9) return false;
+      size = size * 10 + digit;
+    }
+    ++at;
+    if (size > static_cast<size_t>(end - at)) return false;
+    if (size < kLongLength) {
+      *text++ = static_cast<char>(size);
+    } else {
+      *text++ = static_cast<char>(kLongLength);
+      auto longSize = static_cast<uint16_t>(size);
+      std::memcpy(text, &longSize, sizeof longSize);
+      text += sizeof longSize;
+    }
+    copyValue(text, at, size);
+    text[size] = '\0';
+    text += size + 1;
+    in = at + size;
+  }
+  auto header = static_cast<uint16_t>((text - (row + kHeaderBytes)) & kTextMask);
+  std::memcpy(row, &header, sizeof header);
+  at_ = text;
+  if (count_ % kSeekStep == 0) seekIndex_[count_ / kSeekStep] = row;
+  ++count_;
+  return true;
+}
+
 const char *PackedRows::skip(const char *row) const {
   uint16_t header = headerOf(&row);
   size_t bytes = kHeaderBytes + (header & kTextMask);
@@ -146,13 +223,14 @@ void PackedRows::clear() {
     first_ = next;
   }
   freeBlock(seekIndex_, seekCapacity_ * sizeof(const char *));
-  if (values_ != nullptr) freeBlock(values_, static_cast<size_t>(width_) * sizeof(char *));
+  if (values_ != nullptr) freeBlock(values_, valuesBlockBytes());
   last_ = nullptr;
   at_ = end_ = nullptr;
   nextBlockSize_ = 0;
   seekIndex_ = nullptr;
   seekCapacity_ = 0;
   values_ = nullptr;
+  lengths_ = nullptr;
   count_ = width_ = 0;
   bitmapBytes_ = 0;
 }

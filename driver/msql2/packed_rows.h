@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "msql_wire.h"
 #include "row_decode.h"
@@ -37,30 +38,41 @@ class PackedRows {
   // of the first); `textBytes` as splitRow counts them. False, with nothing
   // added, when memory runs out.
   bool append(int width, const RowValue *values, size_t textBytes);
+  // Appends the row of a packet straight from its bytes in the common case:
+  // every value is digits, a colon and its bytes (no NULL, no blank or
+  // sign), the row is not the first, and the current block has room for
+  // the whole packet. False, with nothing added, in any other case; the
+  // caller then takes the general way (splitRow, append), which also names
+  // what is wrong with a bad packet. Allocates nothing.
+  bool appendPlain(std::string_view payload, int width);
 
   int count() const { return count_; }
   int width() const { return width_; }
-  // Room for one row's value pointers, made with the first row.
+  // Room for one row's value pointers and byte counts, made with the first row.
   char **values() const { return values_; }
+  uint32_t *lengths() const { return lengths_; }
 
   // The first row; only while count() > 0.
   const char *first() const { return first_ != nullptr ? dataOf(first_) : nullptr; }
   // The row with index `index`, 0 <= index < count().
   const char *rowAt(int index) const;
-  // Points `values` (room for width()) at the values of `row` and returns
-  // where the next row starts.
-  const char *fill(const char *row, char **values) const {
+  // Points `values` (room for width()) at the values of `row`, writes their
+  // byte counts (0 for NULL) to `lengths` (as much room), and returns where
+  // the next row starts.
+  const char *fill(const char *row, char **values, uint32_t *lengths) const {
     uint16_t header = headerOf(&row);
     const char *text = row + kHeaderBytes;
-    if ((header & kHasNulls) == 0) return fillTexts(text, values, width_);
+    if ((header & kHasNulls) == 0) return fillTexts(text, values, lengths, width_);
     const auto *bitmap = reinterpret_cast<const unsigned char *>(text);
     text += bitmapBytes_;
     for (int i = 0; i < width_; ++i) {
       if ((bitmap[i >> 3] >> (i & 7)) & 1) {
         values[i] = nullptr;
+        lengths[i] = 0;
       } else {
         size_t size = lengthOf(&text);
         values[i] = const_cast<char *>(text);
+        lengths[i] = static_cast<uint32_t>(size);
         text += size + 1;
       }
     }
@@ -119,10 +131,11 @@ class PackedRows {
     *text += sizeof size;
     return size;
   }
-  static const char *fillTexts(const char *text, char **values, int width) {
+  static const char *fillTexts(const char *text, char **values, uint32_t *lengths, int width) {
     for (int i = 0; i < width; ++i) {
       size_t size = lengthOf(&text);
       values[i] = const_cast<char *>(text);
+      lengths[i] = static_cast<uint32_t>(size);
       text += size + 1;
     }
     return text;
@@ -131,6 +144,9 @@ class PackedRows {
   // Makes room for `bytes` at the write position; false when memory runs out.
   bool reserve(size_t bytes);
   bool growSeekIndex();
+  size_t valuesBlockBytes() const {
+    return static_cast<size_t>(width_) * (sizeof(char *) + sizeof(uint32_t));
+  }
 
   Block *first_ = nullptr;
   Block *last_ = nullptr;
@@ -139,7 +155,9 @@ class PackedRows {
   size_t nextBlockSize_ = 0;
   const char **seekIndex_ = nullptr;  // rows 0, kSeekStep, 2 * kSeekStep...
   size_t seekCapacity_ = 0;
+  // One block: the value pointers, then the byte counts.
   char **values_ = nullptr;
+  uint32_t *lengths_ = nullptr;
   int count_ = 0;
   int width_ = 0;
   size_t bitmapBytes_ = 0;

@@ -79,7 +79,7 @@ int readRows(Connection &conn, int width, RowSink rows, bool *replyConsumed) {
       if (!failed) setErrorFromReply(payload);
       return -1;
     }
-    if (!failed) {
+    if (!failed && !rows.storePlain(payload, width)) {
       size_t textBytes = 0;
       RowError error = splitRow(payload, width, values.data(), &textBytes);
       if (error != RowError::None) {

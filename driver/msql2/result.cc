@@ -47,6 +47,9 @@ struct ResultStorage {
 static_assert(std::is_standard_layout_v<ResultStorage>);
 
 ResultStorage *storageOf(ResultHandle *res) { return reinterpret_cast<ResultStorage *>(res); }
+const ResultStorage *storageOf(const ResultHandle *res) {
+  return reinterpret_cast<const ResultStorage *>(res);
+}
 
 }  // namespace
 
@@ -297,9 +300,15 @@ char **msqlNextRow(ResultHandle *res) {
     return row->values;
   }
   const msql::PackedRows &packed = storage->packed;
-  storage->nextPacked = packed.fill(storage->nextPacked, row->values);
+  storage->nextPacked = packed.fill(storage->nextPacked, row->values, packed.lengths());
   if (++storage->nextPackedIndex == packed.count()) res->rowCursor = nullptr;
   return row->values;
+}
+
+const uint32_t *msqlRowLengths(const ResultHandle *res) {
+  if (res == nullptr) return nullptr;
+  const msql::ResultStorage *storage = msql::storageOf(res);
+  return res->rows == &storage->packedRow ? storage->packed.lengths() : nullptr;
 }
 
 FieldListEntry *msqlNextField(ResultHandle *res) {

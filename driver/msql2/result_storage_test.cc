@@ -134,7 +134,9 @@ const char *nameOf(Layout layout) { return layout == Layout::Packed ? "packed" :
 // the cursor row announces, and every value a walk of the rows returns.
 class Transcript {
  public:
-  explicit Transcript(ResultHandle *res) : res_(res) {
+  // `withLengths`: each value also shows the byte count msqlRowLengths gives.
+  explicit Transcript(ResultHandle *res, bool withLengths = false)
+      : res_(res), withLengths_(withLengths) {
     lines_.push_back("rows " + std::to_string(res->numRows) + " fields " +
                      std::to_string(res->numFields));
   }
@@ -148,8 +150,12 @@ class Transcript {
         lines_.push_back(line + " end");
         return;
       }
-      for (int v = 0; v < res_->numFields; ++v)
+      const uint32_t *lengths = withLengths_ ? msqlRowLengths(res_) : nullptr;
+      if (withLengths_ && lengths == nullptr) line += " no lengths";
+      for (int v = 0; v < res_->numFields; ++v) {
         line += values[v] != nullptr ? " '" + std::string(values[v]) + "'" : " NULL";
+        if (lengths != nullptr) line += "/" + std::to_string(lengths[v]);
+      }
       lines_.push_back(line);
     }
   }
@@ -161,13 +167,14 @@ class Transcript {
 
  private:
   ResultHandle *res_;
+  bool withLengths_;
   std::vector<std::string> lines_;
 };
 
 // A walk of every row, then a seek to every position (and past both ends)
 // with the two fetches after it.
-std::vector<std::string> walk(ResultHandle *res) {
-  Transcript t(res);
+std::vector<std::string> walk(ResultHandle *res, bool withLengths = false) {
+  Transcript t(res, withLengths);
   t.fetch(res->numRows + 1);
   for (int pos = -1; pos <= res->numRows + 1; ++pos) {
     t.seek(pos);
@@ -179,12 +186,14 @@ std::vector<std::string> walk(ResultHandle *res) {
 }
 
 // The lines of a walk that fetches `rows` from the start.
-std::vector<std::string> expectedRows(const std::vector<FakeRow> &rows) {
+std::vector<std::string> expectedRows(const std::vector<FakeRow> &rows, bool withLengths = false) {
   std::vector<std::string> lines;
   for (const FakeRow &row : rows) {
     std::string line = "width " + std::to_string(row.size());
-    for (const FakeValue &value : row)
+    for (const FakeValue &value : row) {
       line += value ? " '" + std::string(value->c_str()) + "'" : " NULL";  // as a C text
+      if (withLengths) line += "/" + std::to_string(value ? value->size() : 0);
+    }
     lines.push_back(line);
   }
   return lines;
@@ -199,7 +208,8 @@ class MsqlLayoutTest : public MsqlTest {
     return sock;
   }
   // Runs the query of `reply` in `layout` and walks its result.
-  std::vector<std::string> walkQuery(Layout layout, const FakeScript &reply) {
+  std::vector<std::string> walkQuery(Layout layout, const FakeScript &reply,
+                                     bool withLengths = false) {
     serve({loginScript() + queryScript(reply)});
     int sock = openIn(layout);
     EXPECT_GE(sock, 0);
@@ -207,7 +217,7 @@ class MsqlLayoutTest : public MsqlTest {
     std::vector<std::string> lines;
     if (msqlSendQuery(sock, "select") >= 0) {
       ResultHandle *res = msqlTakeResult();
-      if (res != nullptr) lines = walk(res);
+      if (res != nullptr) lines = walk(res, withLengths);
       msqlReleaseResult(res);
     }
     std::string traces = ::testing::internal::GetCapturedStdout();
@@ -292,6 +302,17 @@ TEST_F(MsqlLayoutTest, BothLayoutsReturnTheSameRowsSeeksAndFetches) {
     std::vector<std::string> firstWalk(packed.begin() + 1, packed.begin() + 1 + c.rows.size());
     EXPECT_EQ(firstWalk, expectedRows(c.rows)) << c.name;
     EXPECT_EQ(packed, records) << c.name;
+    // Packed rows also tell each value's byte count, a NUL inside it included.
+    std::vector<std::string> measured = walkQuery(Layout::Packed, reply, true);
+    ASSERT_GT(measured.size(), c.rows.size()) << c.name;
+    std::vector<std::string> measuredWalk(measured.begin() + 1,
+                                          measured.begin() + 1 + c.rows.size());
+    EXPECT_EQ(measuredWalk, expectedRows(c.rows, true)) << c.name;
+    // Records keep no counts: a reader measures their texts itself.
+    std::vector<std::string> unmeasured = walkQuery(Layout::Records, reply, true);
+    if (!c.rows.empty() && unmeasured.size() > 1) {
+      EXPECT_NE(unmeasured[1].find(" no lengths "), std::string::npos) << c.name;
+    }
   }
 }
 
