@@ -135,8 +135,12 @@ constexpr unsigned kProgressCallsPerClientCheck = 64;
 
 // Each connection keeps this much of a database in its own cache; what it
 // reads through the memory map is the system's page cache, shared by all.
+// The map covers the file up to SQLite's ceiling (2 GiB as Debian builds
+// it, which caps a larger request): pages past the map come through the
+// private cache, and a table there was read at half the speed. The map is
+// address space only; the pages are the page cache's.
 constexpr int kConnectionCacheKiB = 8 * 1024;
-constexpr long long kMemoryMapBytes = 256LL * 1024 * 1024;
+constexpr long long kMemoryMapBytes = 2048LL * 1024 * 1024;
 
 // match(pattern, value): the MATCH operator, which CLIKE is translated to.
 void caseBlindLike(sqlite3_context *context, int, sqlite3_value **args) {
