@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "value_copy.h"
+
 namespace msqlsrv {
 
 // The most bytes a value's encoding adds to the value itself: the digits of
@@ -105,30 +107,10 @@ inline char *writeLength(char *out, std::size_t size) {
   return out + 1;
 }
 
-// Copies n bytes. Values are mostly short, and fixed-size copies of their
-// first and last bytes (overlapping in the middle) are a few moves where a
-// call to memcpy costs more than the copy.
-inline void copyBytes(char *to, const char *from, std::size_t n) {
-  if (n >= 16 && n <= 32) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8 && n < 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 32) {
-    std::memcpy(to, from, n);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-}
-
 // "<size>:<bytes>"; needs room for size + kValuePrefixRoom bytes.
 inline char *writeValue(char *out, const char *data, std::size_t size) {
   out = writeLength(out, size);
-  copyBytes(out, data, size);
+  msql::wire::copyValueBytes(out, data, size);
   return out + size;
 }
 

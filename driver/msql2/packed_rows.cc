@@ -3,32 +3,13 @@
 #include <utility>
 
 #include "msql_internal.h"
+#include "value_copy.h"
 
 namespace msql {
 
 namespace {
 
 constexpr size_t kFirstSeekCapacity = 16;
-
-// A value's bytes, short ones without a call: most values of a row are
-// a few bytes to a few dozen. Overlapping moves of fixed size cover any
-// length in their range.
-inline void copyValue(char *to, const char *from, size_t size) {
-  if (size >= 16 && size <= 32) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8 && size < 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4 && size < 8) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (size < 4) {
-    for (size_t i = 0; i < size; ++i) to[i] = from[i];
-  } else {
-    std::memcpy(to, from, size);
-  }
-}
 
 }  // namespace
 
@@ -187,7 +168,7 @@ bool PackedRows::appendPlain(std::string_view payload, int width) {
       std::memcpy(text, &longSize, sizeof longSize);
       text += sizeof longSize;
     }
-    copyValue(text, at, size);
+    wire::copyValueBytes(text, at, size);
     text[size] = '\0';
     text += size + 1;
     in = at + size;
