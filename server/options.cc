@@ -83,15 +83,16 @@ std::string usage() {
          "  --admin USER     login allowed to create and drop databases, reload and\n"
          "                   shut down; repeatable (default: nobody). The protocol\n"
          "                   carries no password: anyone may log in under any name\n"
-         "  --admin-anywhere accept administration from any peer, not only loopback\n"
-         "                   (and the kept slot below from any peer)\n"
+         "  --admin-anywhere accept administration, and an administrator on the kept\n"
+         "                   slot, from any peer, not only loopback\n"
          "  --create-db NAME create database NAME unless it exists, before listening;\n"
          "                   repeatable\n"
          "  --max-connections N\n"
          "                   clients served at once (default " +
          std::to_string(kDefaultMaxConnections) +
          "); one more slot is kept\n"
-         "                   for an --admin login from loopback\n"
+         "                   for an --admin login from loopback: anyone else\n"
+         "                   there is refused after the login\n"
          "  --login-timeout T, --idle-timeout T, --send-timeout T, --statement-timeout T\n"
          "                   time limits: to log in (default " +
          seconds(kDefaultLoginTimeout) + " s), between requests (default " +
