@@ -164,7 +164,8 @@ kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dat
   std::string path = databasePath(dataDir, name);
   if (!exists(path))
     return kelpo::Status::failure("Unknown database \"" + std::string(name) + "\"");
-  // Declared before the connection, so that it is closed first.
+  // The connection's files point into it: it goes only after the
+  // connection is closed, on every path below.
   kelpo::StatusOr<std::unique_ptr<TempFileVfs>> files = TempFileVfs::make(dataDir, tempSpace);
   if (!files.ok()) return files.status();
   sqlite3 *db = nullptr;
