@@ -8,11 +8,15 @@ was lost.
 Writers insert numbered rows through the driver and note each insert the
 server acknowledged; readers query; a churner connects and disconnects;
 hostile raw clients send half packets, garbage lengths and hang up mid-way;
-an admin drops and re-creates a second database that other clients use; and
-every little while the server is killed with SIGKILL and started again on
-the same port. At the end the server is restarted once more and every
-acknowledged row must be there. Prints a summary; exits 1 when a row is
-missing or the server died other than by our hand.
+an admin drops and re-creates a second database that other clients use; a
+disk filler sends an endless recursive query and a sort far larger than a
+statement's temporary space, each of which must be stopped with a one-line
+error while the server's temporary files stay in the data directory and
+within --temp-space; and every little while the server is killed with
+SIGKILL and started again on the same port. At the end the server is
+restarted once more and every acknowledged row must be there. Prints a
+summary; exits 1 when a row is missing, the server died other than by our
+hand, or the disk filler got through.
 """
 import argparse
 import ctypes
@@ -38,6 +42,16 @@ WRITERS = 4
 READERS = 2
 KILL_EVERY = (15, 30)  # seconds between two kills, at random in this range
 DRIVER_NAME = "Kelpo mSQL 2.x"
+TEMP_SPACE_MB = 64  # --temp-space; one statement may use a quarter
+DISK_SLACK = 1 << 20  # what files take on disk beyond what was written
+# What the disk filler sends: recursion without end in a subquery, sorted;
+# and a set of distinct rows that outgrows a statement's temporary space
+# once the table has a few thousand rows.
+ENDLESS_CTE = ("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+               " SELECT x FROM c) ORDER BY x")
+BIG_SORT = "SELECT count(*) FROM (SELECT DISTINCT a.note, b.seq FROM acked a, acked b)"
+STOPPED = ("-1:WITH is not supported", "-1:Query stopped: it needed more temporary space",
+           "-1:Query stopped: the server's temporary space is used up")
 
 
 class Odbc:
@@ -157,7 +171,13 @@ class Soak:
         self.lock = threading.Lock()
         self.counts = dict(acknowledged=0, write_failures=0, reads=0, read_failures=0,
                            churn_connects=0, hostile_clients=0, drops=0, drops_refused=0,
-                           kills=0, unexpected_exits=0)
+                           kills=0, unexpected_exits=0, fillers_stopped=0, fillers_answered=0,
+                           fillers_through=0)
+        self.filler_replies = []  # what got through, for the summary
+        self.peak_temp = 0  # bytes of temporary files seen in the data directory at once
+        self.outside_files = 0  # temporary files seen open under TMPDIR
+        self.tmpdir = os.path.join(work, "tmpdir")  # the server's TMPDIR: must stay unused
+        os.mkdir(self.tmpdir)
         self.acknowledged = {w: [] for w in range(WRITERS)}
         self.server = None
         self.port = 0
@@ -174,14 +194,16 @@ class Soak:
 
     def start_server(self):
         args = ["--admin", ADMIN, "--create-db", DATABASE, "--login-timeout", "2s",
-                "--send-timeout", "10s"]
+                "--send-timeout", "10s", "--temp-space", str(TEMP_SPACE_MB)]
+        env = dict(os.environ, TMPDIR=self.tmpdir, SQLITE_TMPDIR=self.tmpdir)
         if self.port:
             args += ["--port", str(self.port)]  # the later --port wins
         for _ in range(100):  # the old port may take a moment to be free
             try:
                 self.server = MsqlsrvProcess(os.path.join(self.build, "bin", "msqlsrv"),
                                              os.path.join(self.work, "data"),
-                                             os.path.join(self.work, "msqlsrv.log"), args)
+                                             os.path.join(self.work, "msqlsrv.log"), args,
+                                             env)
                 self.port = self.server.port
                 return
             except Failure:
@@ -289,6 +311,49 @@ class Soak:
             except (OSError, struct.error):
                 time.sleep(0.2)
 
+    def disk_filler(self):
+        """Sends what would fill the disk, each on a connection of its own;
+        a reply other than the one-line refusal counts as getting through,
+        except the sort's count while the table is still small."""
+        while self.running():
+            for query in (ENDLESS_CTE, BIG_SORT):
+                try:
+                    with login(self.port, "filler") as s:
+                        ask(s, "2:" + DATABASE + "\n")
+                        s.settimeout(60)
+                        reply = ask(s, "3:" + query + "\n")
+                except (OSError, struct.error):
+                    time.sleep(0.2)
+                    continue
+                if reply.startswith(STOPPED) and reply.count("\n") == 1:
+                    self.count("fillers_stopped")
+                elif query == BIG_SORT and not reply.startswith("-1:"):
+                    self.count("fillers_answered")
+                else:
+                    self.count("fillers_through")
+                    with self.lock:
+                        self.filler_replies.append(reply[:200])
+
+    def disk_watcher(self):
+        """Keeps the most temporary space the server's open files take in
+        the data directory, and counts its files open under TMPDIR."""
+        data = os.path.join(self.work, "data") + "/"
+        while self.running():
+            fds = "/proc/%d/fd" % self.server.proc.pid
+            temp = 0
+            try:
+                for fd in os.listdir(fds):
+                    path = os.readlink(os.path.join(fds, fd))
+                    if path.startswith(self.tmpdir + "/"):
+                        self.outside_files += 1
+                    name = path[len(data):]
+                    if path.startswith(data) and ".db" not in name and name != "msqlsrv.lock":
+                        temp += os.stat(os.path.join(fds, fd)).st_blocks * 512
+            except OSError:
+                pass  # the server or a file went meanwhile
+            self.peak_temp = max(self.peak_temp, temp)
+            time.sleep(0.05)
+
     # ---- the run -----------------------------------------------------------
 
     def register_driver(self):
@@ -321,7 +386,8 @@ class Soak:
         threads = [threading.Thread(target=self.writer, args=(w,)) for w in range(WRITERS)]
         threads += [threading.Thread(target=self.reader) for _ in range(READERS)]
         threads += [threading.Thread(target=f) for f in (self.churner, self.hostile,
-                                                          self.hostile, self.dropper, self.killer)]
+                                                          self.hostile, self.dropper, self.killer,
+                                                          self.disk_filler, self.disk_watcher)]
         # The client library says on standard error why each connect failed
         # while the server was down: into a log, not the summary.
         saved_stderr = os.dup(2)
@@ -349,11 +415,21 @@ class Soak:
                  c["kills"], c["unexpected_exits"]))
         print("soak: statements failed around the kills: %d writes, %d reads"
               % (c["write_failures"], c["read_failures"]))
+        disk_bound = TEMP_SPACE_MB * 1024 * 1024 + DISK_SLACK
+        disk_bad = (c["fillers_through"] or self.outside_files or os.listdir(self.tmpdir) or
+                    self.peak_temp > disk_bound)
+        print("soak: disk fillers: %d stopped with a one-line error, %d answered while the table"
+              " was small, %d got through; temporary files at most %.1f MB (limit %d MB),"
+              " %d seen open in TMPDIR"
+              % (c["fillers_stopped"], c["fillers_answered"], c["fillers_through"],
+                 self.peak_temp / 1048576.0, TEMP_SPACE_MB, self.outside_files))
+        for reply in self.filler_replies[:5]:
+            print("soak: a disk filler got through: %r" % reply)
         for text in self.death_logs:
             print("soak: the server died by itself; the end of its log:\n" + text)
         if missing:
             print("soak: missing (writer, seq): %s" % missing[:20])
-        return 1 if missing or c["unexpected_exits"] else 0
+        return 1 if missing or c["unexpected_exits"] or disk_bad else 0
 
 
 def main():

@@ -44,12 +44,13 @@ bool peerIsLoopback(int fd) {
 
 class Connection {
  public:
-  Connection(int fd, ServerContext &context, ReadDeadline &deadline)
+  Connection(int fd, ServerContext &context, ReadDeadline &deadline, Admission admission)
       : fd_(fd),
         reader_(fd),
         writer_(fd),
         context_(context),
         deadline_(deadline),
+        admission_(admission),
         fromLoopback_(peerIsLoopback(fd)) {}
 
   void run();
@@ -75,6 +76,7 @@ class Connection {
   PacketWriter writer_;
   ServerContext &context_;
   ReadDeadline &deadline_;
+  Admission admission_;
   bool fromLoopback_;
   std::string user_;
   std::unique_ptr<OpenDatabase> database_;
@@ -92,6 +94,12 @@ void Connection::run() {
   if (reader_.read(payload) != ReadStatus::Ok) return;
   deadline_ = 0;
   user_ = parseLoginUser(payload);
+  if (admission_ == Admission::AdministratorOnly && !context_.admins.count(user_)) {
+    fail("Too many connections (limit " + std::to_string(context_.maxConnections) +
+         "; one more is kept for an administrator)");
+    writer_.flush();
+    return;
+  }
   writer_.packet(wire::kEndOfDataPayload);
   if (!writer_.flush()) return;
 
@@ -272,8 +280,8 @@ long long steadyMilliseconds() {
       .count();
 }
 
-void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline) {
-  Connection connection(fd, context, deadline);
+void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline, Admission admission) {
+  Connection connection(fd, context, deadline, admission);
   connection.run();
 }
 

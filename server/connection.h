@@ -22,6 +22,7 @@ struct ServerContext {
   int level = msql::wire::kLevel2;
   std::set<std::string> admins;
   bool adminAnywhere = false;  // administration from any peer, not only loopback
+  int maxConnections = 0;
   // Time limits; zero is none.
   std::chrono::milliseconds loginTimeout{0};
   std::chrono::milliseconds idleTimeout{0};
@@ -45,8 +46,14 @@ struct ServerContext {
 using ReadDeadline = std::atomic<long long>;
 long long steadyMilliseconds();
 
-// Serves the client on `fd` until it leaves; does not close `fd`.
-void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline);
+// How a connection was let in: within the connection limit, or on the one
+// slot past it that is kept for an administrator.
+enum class Admission { Regular, AdministratorOnly };
+
+// Serves the client on `fd` until it leaves; does not close `fd`. One let in
+// for an administrator only is refused after its login unless it is one.
+void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline,
+                     Admission admission = Admission::Regular);
 
 // Answers a client that will not be served with an error reply, without
 // waiting for it, and closes `fd`.

@@ -18,7 +18,7 @@ kelpo::StatusOr<std::unique_ptr<OpenDatabase>> DatabaseRegistry::open(std::strin
     std::lock_guard<std::mutex> lock(mutex_);
     ++users_[open->name_];
   }
-  kelpo::StatusOr<std::unique_ptr<Database>> database = Database::open(dataDir_, name);
+  kelpo::StatusOr<std::unique_ptr<Database>> database = Database::open(dataDir_, name, tempSpace_);
   if (!database.ok()) return database.status();  // ~OpenDatabase uncounts it
   open->database_ = std::move(*database);
   std::lock_guard<std::mutex> lock(mutex_);

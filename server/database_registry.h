@@ -3,6 +3,7 @@
 // that a shutdown can stop every running statement.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "session.h"
 #include "status.h"
+#include "temp_space.h"
 
 namespace msqlsrv {
 
@@ -41,7 +43,10 @@ class OpenDatabase {
 
 class DatabaseRegistry {
  public:
-  explicit DatabaseRegistry(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+  // The statements of all open databases share `tempSpace` bytes of
+  // temporary files, each at most `statementTempSpace`.
+  DatabaseRegistry(std::string dataDir, std::int64_t tempSpace, std::int64_t statementTempSpace)
+      : dataDir_(std::move(dataDir)), tempSpace_(tempSpace, statementTempSpace) {}
 
   // Opens database `name` for one connection. Failures carry the message
   // the client gets.
@@ -61,6 +66,7 @@ class DatabaseRegistry {
   std::optional<kelpo::Status> inUse(std::string_view name, int mine);
 
   const std::string dataDir_;
+  TempSpace tempSpace_;
   std::mutex mutex_;
   std::map<std::string, int, std::less<>> users_;  // open connections by database name
   std::set<Database *> running_;                   // databases that may be interrupted

@@ -19,6 +19,7 @@ using testing::answerOf;
 
 TEST(OldDatabase, TablesWithoutChecksKeepWorking) {
   kelpo::testing::TempDir dir("kelpo-old-database");
+  TempSpace tempSpace(64 << 20, 16 << 20);
   ASSERT_TRUE(createDatabase(dir.path(), "old").ok());
   {
     // The table as an earlier msqlsrv made it, with the values it let in.
@@ -31,7 +32,7 @@ TEST(OldDatabase, TablesWithoutChecksKeepWorking) {
               SQLITE_OK);
     sqlite3_close(raw);
   }
-  kelpo::StatusOr<std::unique_ptr<Database>> opened = Database::open(dir.path(), "old");
+  kelpo::StatusOr<std::unique_ptr<Database>> opened = Database::open(dir.path(), "old", tempSpace);
   ASSERT_TRUE(opened.ok()) << opened.message();
   Database &db = **opened;
 

@@ -30,6 +30,7 @@ bool parseNumber(std::string_view text, long low, long high, long &value) {
 // each stays cheap.
 constexpr long kMostConnections = 100000;
 constexpr long kMostCacheMegabytes = 1024 * 1024;
+constexpr long kMostTempSpaceMegabytes = 1024 * 1024;
 
 std::string seconds(std::chrono::milliseconds limit) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
@@ -65,6 +66,7 @@ std::string usage() {
          "               [--admin USER]... [--admin-anywhere] [--create-db NAME]...\n"
          "               [--max-connections N] [--login-timeout T] [--idle-timeout T]\n"
          "               [--send-timeout T] [--statement-timeout T] [--cache-memory MB]\n"
+         "               [--temp-space MB]\n"
          "Serves mSQL clients from SQLite files, one file NAME.db per database.\n"
          "\n"
          "  --data-dir DIR   directory holding the databases (required); made with\n"
@@ -81,13 +83,16 @@ std::string usage() {
          "  --admin USER     login allowed to create and drop databases, reload and\n"
          "                   shut down; repeatable (default: nobody). The protocol\n"
          "                   carries no password: anyone may log in under any name\n"
-         "  --admin-anywhere accept administration from any peer, not only loopback\n"
+         "  --admin-anywhere accept administration, and an administrator on the kept\n"
+         "                   slot, from any peer, not only loopback\n"
          "  --create-db NAME create database NAME unless it exists, before listening;\n"
          "                   repeatable\n"
          "  --max-connections N\n"
          "                   clients served at once (default " +
          std::to_string(kDefaultMaxConnections) +
-         ")\n"
+         "); one more slot is kept\n"
+         "                   for an --admin login from loopback: anyone else\n"
+         "                   there is refused after the login\n"
          "  --login-timeout T, --idle-timeout T, --send-timeout T, --statement-timeout T\n"
          "                   time limits: to log in (default " +
          seconds(kDefaultLoginTimeout) + " s), between requests (default " +
@@ -102,6 +107,12 @@ std::string usage() {
          "                   SQLite memory of all connections together (default " +
          std::to_string(kDefaultCacheMemory / kMegabyte) +
          ")\n"
+         "  --temp-space MB  disk for the temporary files of all statements together\n"
+         "                   (sorts and results too big for memory, in the data\n"
+         "                   directory; default " +
+         std::to_string(kDefaultTempSpace / kMegabyte) + "); one statement may use 1/" +
+         std::to_string(kStatementTempSpaceShare) +
+         " of it\n"
          "  --help, --version this text; the server's version\n"
          "\n"
          "Once it listens it prints \"msqlsrv: listening on ADDR:PORT (protocol level N)\"\n"
@@ -139,7 +150,8 @@ kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
         std::find(std::begin(kDurations), std::end(kDurations), name) != std::end(kDurations);
     bool known = name == "--data-dir" || name == "--port" || name == "--bind" ||
                  name == "--protocol" || name == "--admin" || name == "--create-db" ||
-                 name == "--max-connections" || name == "--cache-memory" || isDuration;
+                 name == "--max-connections" || name == "--cache-memory" ||
+                 name == "--temp-space" || isDuration;
     if (!known) {
       return kelpo::Status::failure("unknown option " + std::string(arg));
     }
@@ -173,6 +185,13 @@ kelpo::StatusOr<Options> parseOptions(int argc, const char *const argv[]) {
                                       ")");
       }
       options.cacheMemory = n * kMegabyte;
+    } else if (name == "--temp-space") {
+      if (!parseNumber(*value, 1, kMostTempSpaceMegabytes, n)) {
+        return kelpo::Status::failure("bad --temp-space " + std::string(*value) +
+                                      " (megabytes, 1 to " +
+                                      std::to_string(kMostTempSpaceMegabytes) + ")");
+      }
+      options.tempSpace = n * kMegabyte;
     } else if (name == "--data-dir") {
       options.dataDir = std::string(*value);
     } else if (name == "--port") {

@@ -23,15 +23,19 @@ constexpr std::chrono::milliseconds kDefaultIdleTimeout = std::chrono::hours(8);
 constexpr std::chrono::milliseconds kDefaultSendTimeout = std::chrono::seconds(60);
 constexpr std::int64_t kMegabyte = 1024 * 1024;
 constexpr std::int64_t kDefaultCacheMemory = 256 * kMegabyte;
+constexpr std::int64_t kDefaultTempSpace = 1024 * kMegabyte;
+// One statement may use this fraction of the temporary space, so that one
+// client's sort never takes it all.
+constexpr int kStatementTempSpaceShare = 4;
 
 struct Options {
   std::string dataDir;
   int port = kPortOfLevel;
   std::string bindAddress = "127.0.0.1";
-  int level = msql::wire::kLevel2;  // protocol level: 22 (protocol 2) or 6 (protocol 1)
-  std::vector<std::string> admins;  // logins allowed to administer; empty: nobody
+  int level = msql::wire::kLevel2;           // protocol level: 22 (protocol 2) or 6 (protocol 1)
+  std::vector<std::string> admins;           // logins allowed to administer; empty: nobody
   std::vector<std::string> createDatabases;  // made, unless they exist, before listening
-  bool adminAnywhere = false;       // administration also from peers other than loopback
+  bool adminAnywhere = false;                // administration also from peers other than loopback
   int maxConnections = kDefaultMaxConnections;
   // Time limits; zero is no limit.
   std::chrono::milliseconds loginTimeout = kDefaultLoginTimeout;
@@ -40,6 +44,8 @@ struct Options {
   std::chrono::milliseconds statementTimeout{0};
   // All SQLite memory of the server, page caches above all, in bytes.
   std::int64_t cacheMemory = kDefaultCacheMemory;
+  // Disk for the temporary files of all statements together, in bytes.
+  std::int64_t tempSpace = kDefaultTempSpace;
   bool help = false;
 };
 
@@ -56,5 +62,10 @@ std::optional<std::chrono::milliseconds> parseDuration(std::string_view text);
 // The port to listen on: the one given, or the protocol level's default
 // (1114 at level 22, 4333 at level 6).
 int effectivePort(const Options &options);
+
+// The temporary space one statement may use.
+inline std::int64_t statementTempSpace(const Options &options) {
+  return options.tempSpace / kStatementTempSpaceShare;
+}
 
 }  // namespace msqlsrv

@@ -42,7 +42,7 @@ TEST(Options, DefaultsAndValues) {
 
   o = parse({"--data-dir", "/d", "--admin-anywhere", "--max-connections", "3", "--login-timeout",
              "250ms", "--idle-timeout=2h", "--send-timeout", "7", "--statement-timeout", "1m",
-             "--cache-memory", "64"});
+             "--cache-memory", "64", "--temp-space", "100"});
   ASSERT_TRUE(o.ok()) << o.message();
   EXPECT_TRUE(o->adminAnywhere);
   EXPECT_EQ(o->maxConnections, 3);
@@ -51,6 +51,8 @@ TEST(Options, DefaultsAndValues) {
   EXPECT_EQ(o->sendTimeout, std::chrono::seconds(7));
   EXPECT_EQ(o->statementTimeout, std::chrono::minutes(1));
   EXPECT_EQ(o->cacheMemory, 64 * kMegabyte);
+  EXPECT_EQ(o->tempSpace, 100 * kMegabyte);
+  EXPECT_EQ(statementTempSpace(*o), 25 * kMegabyte);
 
   o = parse({"--help"});
   ASSERT_TRUE(o.ok());
@@ -71,6 +73,8 @@ TEST(Options, Refused) {
       {"--data-dir", "/d", "--max-connections", "0"},
       {"--data-dir", "/d", "--max-connections", "lots"},
       {"--data-dir", "/d", "--cache-memory", "0"},
+      {"--data-dir", "/d", "--temp-space", "0"},
+      {"--data-dir", "/d", "--temp-space", "2048576"},
       {"--data-dir", "/d", "--login-timeout", "5x"},
       {"--data-dir", "/d", "--idle-timeout", "-1"},
       {"--data-dir", "/d", "--send-timeout", "ms"},

@@ -47,11 +47,13 @@ Server::Server(const Options &options, ThreadStarter startThread)
   context_.version = std::string("msqlsrv ") + MSQLSRV_VERSION;
   context_.admins.insert(options.admins.begin(), options.admins.end());
   context_.adminAnywhere = options.adminAnywhere;
+  context_.maxConnections = options.maxConnections;
   context_.loginTimeout = options.loginTimeout;
   context_.idleTimeout = options.idleTimeout;
   context_.sendTimeout = options.sendTimeout;
   context_.statementTimeout = options.statementTimeout;
-  context_.databases = std::make_unique<DatabaseRegistry>(options.dataDir);
+  context_.databases = std::make_unique<DatabaseRegistry>(options.dataDir, options.tempSpace,
+                                                          statementTempSpace(options));
   context_.requestStop = [this] { stop(); };
   // One budget for the SQLite memory of every connection: near it, the page
   // caches give up pages instead of growing.
@@ -141,30 +143,55 @@ bool Server::pause(int ms) {
   return ::poll(&wake, 1, ms) <= 0;
 }
 
+bool Server::mayTakeKeptSlot(int fd) const {
+  if (context_.admins.empty()) return false;
+  if (context_.adminAnywhere) return true;
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  return ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) == 0 && isLoopbackPeer(peer);
+}
+
 void Server::serve(int fd) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  if (context_.activeConnections.load() >= static_cast<uint64_t>(maxConnections_)) {
-    refuseConnection(fd, "Too many connections (limit " + std::to_string(maxConnections_) + ")");
-    return;
+  // Past the limit one more client may come in, to log in as an
+  // administrator within the login time limit; anyone else is refused
+  // after the login. A client is told who it is only then, so the slot is
+  // held by the connection, not by a name.
+  Admission admission = Admission::Regular;
+  if (regularConnections_.load() >= maxConnections_) {
+    if (!mayTakeKeptSlot(fd) || keptSlotTaken_.exchange(true)) {
+      refuseConnection(fd, "Too many connections (limit " + std::to_string(maxConnections_) + ")");
+      return;
+    }
+    admission = Admission::AdministratorOnly;
   }
+  auto release = [this, admission] {
+    if (admission == Admission::Regular)
+      --regularConnections_;
+    else
+      keptSlotTaken_ = false;
+    --context_.activeConnections;
+  };
+  if (admission == Admission::Regular) ++regularConnections_;
   ++context_.connections;
   ++context_.activeConnections;
   std::lock_guard<std::mutex> lock(workersMutex_);
   Worker &worker = workers_.emplace_back();
   worker.fd = fd;
+  worker.admission = admission;
   try {
-    worker.thread = startThread_([this, &worker] {
-      serveConnection(worker.fd, context_, worker.deadline);
+    worker.thread = startThread_([this, &worker, release] {
+      serveConnection(worker.fd, context_, worker.deadline, worker.admission);
       // Let the client see the end now; the fd is closed when reaped.
       ::shutdown(worker.fd, SHUT_RDWR);
-      --context_.activeConnections;
+      release();
       worker.done = true;
     });
   } catch (const std::system_error &) {
     // No thread to be had (a process or task limit): as over the limit.
     workers_.pop_back();
-    --context_.activeConnections;
+    release();
     refuseConnection(fd, "Too many connections (the server cannot start another thread)");
   }
 }

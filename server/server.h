@@ -41,18 +41,24 @@ class Server {
  private:
   struct Worker {
     int fd = -1;
+    Admission admission = Admission::Regular;
     std::thread thread;
     std::atomic<bool> done{false};
     ReadDeadline deadline{0};
   };
   void reapFinished(bool all);
   void serve(int fd);
+  // Whether a client past the connection limit may try the slot kept for
+  // an administrator: one who may administer from where it is.
+  bool mayTakeKeptSlot(int fd) const;
   // Waits up to `ms`; false when stop() came meanwhile.
   bool pause(int ms);
 
   ServerContext context_;
   ThreadStarter startThread_;
   int maxConnections_;
+  std::atomic<int> regularConnections_{0};
+  std::atomic<bool> keptSlotTaken_{false};
   std::unique_ptr<DataDirLock> lock_;
   std::string address_;
   int requestedPort_;

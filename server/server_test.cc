@@ -133,7 +133,7 @@ TEST(IsLoopbackPeer, AddressesOfThisHostOnly) {
 
 TEST(DatabaseRegistry, DropRefusedWhileOthersHaveTheDatabaseOpen) {
   TempDir dir("msqlsrv-registry");
-  DatabaseRegistry registry(dir.path());
+  DatabaseRegistry registry(dir.path(), 64 << 20, 16 << 20);
   ASSERT_TRUE(registry.create("d").ok());
   EXPECT_FALSE(registry.create("d").ok());
   kelpo::StatusOr<std::unique_ptr<OpenDatabase>> mine = registry.open("d");

@@ -12,6 +12,7 @@
 #include "db_names.h"
 #include "row_reader.h"
 #include "statement_cache.h"
+#include "temp_file_vfs.h"
 
 namespace msqlsrv {
 namespace {
@@ -157,13 +158,19 @@ void caseBlindLike(sqlite3_context *context, int, sqlite3_value **args) {
 }  // namespace
 
 kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dataDir,
-                                                          std::string_view name) {
+                                                          std::string_view name,
+                                                          TempSpace &tempSpace) {
   if (kelpo::Status valid = checkDatabaseName(name); !valid.ok()) return valid;
   std::string path = databasePath(dataDir, name);
   if (!exists(path))
     return kelpo::Status::failure("Unknown database \"" + std::string(name) + "\"");
+  // The connection's files point into it: it goes only after the
+  // connection is closed, on every path below.
+  kelpo::StatusOr<std::unique_ptr<TempFileVfs>> files = TempFileVfs::make(dataDir, tempSpace);
+  if (!files.ok()) return files.status();
   sqlite3 *db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           (*files)->name());
   if (rc != SQLITE_OK) {
     kelpo::Status failed =
         kelpo::Status::failure("Can't open database \"" + std::string(name) +
@@ -179,6 +186,13 @@ kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dat
   // No value larger than this can be sent back; a bigger one would only
   // cost memory (randomblob(1e9), repeated a || a).
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLargestValue);
+  // A statement's temporary files are written on its own thread only.
+  sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, 0);
+  // No virtual tables: mSQL has none, and the built-in ones (json_each,
+  // dbstat, sqlite_stmt, ...) reach past the client's tables or make rows
+  // without end. Our catalog lookups use pragma functions, which are not
+  // modules and stay.
+  sqlite3_drop_modules(db, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
@@ -201,7 +215,7 @@ kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dat
   }
   sqlite3_create_function(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                           caseBlindLike, nullptr, nullptr);
-  std::unique_ptr<Database> database(new Database(db));
+  std::unique_ptr<Database> database(new Database(db, std::move(*files)));
   sqlite3_set_authorizer(db, &Database::authorize, database.get());
   sqlite3_progress_handler(db, kStepsPerProgressCall, &Database::onProgress, database.get());
   return database;
@@ -210,23 +224,30 @@ kelpo::StatusOr<std::unique_ptr<Database>> Database::open(const std::string &dat
 // Enough for the few statements an application runs again and again.
 constexpr std::size_t kKeptStatements = 16;
 
-Database::Database(sqlite3 *db)
-    : db_(db), statements_(std::make_unique<StatementCache>(kKeptStatements)) {}
+Database::Database(sqlite3 *db, std::unique_ptr<TempFileVfs> files)
+    : files_(std::move(files)),
+      db_(db),
+      statements_(std::make_unique<StatementCache>(kKeptStatements)) {}
 
 Database::~Database() {
   statements_->clear();  // a connection with statements left would not close
   sqlite3_close(db_);
 }
 
-int Database::authorize(void *self, int action, const char *, const char *second, const char *,
-                        const char *) {
+int Database::authorize(void *self, int action, const char *, const char *second,
+                        const char *schema, const char *) {
   if (static_cast<Database *>(self)->trusted_) return SQLITE_OK;
+  // The temp schema lives in a file of its own beside the client's
+  // database; mSQL has no such thing.
+  if (schema && sqlite3_stricmp(schema, "temp") == 0) return SQLITE_DENY;
   switch (action) {
     case SQLITE_FUNCTION: return isAllowedFunction(second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_PRAGMA:
     case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
     case SQLITE_CREATE_TEMP_TRIGGER:
     case SQLITE_CREATE_VIEW:
     case SQLITE_CREATE_TEMP_VIEW:
@@ -270,6 +291,21 @@ void Database::stepFailed(ResultSink &sink) {
        (guard_.stopping && guard_.stopping->load(std::memory_order_relaxed)))) {
     sink.error("Query stopped: the server is shutting down");
     return;
+  }
+  if (code == SQLITE_FULL) {
+    const TempSpaceAccount &space = files_->account();
+    auto megabytes = [](std::int64_t bytes) { return std::to_string(bytes / (1024 * 1024)); };
+    switch (space.refusal()) {
+      case TempSpaceRefusal::StatementLimit:
+        sink.error("Query stopped: it needed more temporary space than one statement may use (" +
+                   megabytes(space.pool().perStatement()) + " MB; msqlsrv --temp-space)");
+        return;
+      case TempSpaceRefusal::ServerLimit:
+        sink.error("Query stopped: the server's temporary space is used up (" +
+                   megabytes(space.pool().total()) + " MB; msqlsrv --temp-space)");
+        return;
+      case TempSpaceRefusal::None: break;
+    }
   }
   std::string_view message = sqlite3_errmsg(db_);
   sink.error(checkFailure(message).value_or(message));
@@ -382,6 +418,7 @@ void Database::run(std::string_view query, int level, ResultSink &sink) {
 
 void Database::execute(KeptStatement &kept, int level, ResultSink &sink) {
   stopped_ = StopReason::None;
+  files_->account().clearRefusal();
   progressCalls_ = 0;
   deadline_ = guard_.timeout.count() > 0 ? std::chrono::steady_clock::now() + guard_.timeout
                                          : std::chrono::steady_clock::time_point::max();

@@ -13,6 +13,7 @@
 #include "reply.h"
 #include "sql_translate.h"
 #include "status.h"
+#include "temp_space.h"
 
 struct sqlite3;
 
@@ -20,6 +21,7 @@ namespace msqlsrv {
 
 class ResultRow;
 class StatementCache;
+class TempFileVfs;
 struct KeptStatement;
 
 // Where a statement's outcome goes. The connection layer encodes it as it
@@ -47,10 +49,12 @@ struct StatementGuard {
 
 class Database {
  public:
-  // Opens an existing database; fails when it does not exist. Failures here
-  // and below carry the message the client gets.
+  // Opens an existing database; fails when it does not exist. Its
+  // statements' temporary files go in the data directory, charged to
+  // `tempSpace`. Failures here and below carry the message the client gets.
   static kelpo::StatusOr<std::unique_ptr<Database>> open(const std::string &dataDir,
-                                                         std::string_view name);
+                                                         std::string_view name,
+                                                         TempSpace &tempSpace);
   ~Database();
   Database(const Database &) = delete;
   Database &operator=(const Database &) = delete;
@@ -74,12 +78,14 @@ class Database {
 
  private:
   enum class StopReason { None, TimedOut, ClientGone, ShuttingDown };
-  explicit Database(sqlite3 *db);
+  Database(sqlite3 *db, std::unique_ptr<TempFileVfs> files);
   void execute(KeptStatement &statement, int level, ResultSink &sink);
   static int authorize(void *self, int action, const char *, const char *, const char *,
                        const char *);
   static int onProgress(void *self);
   void stepFailed(ResultSink &sink);
+  // Outlives db_, which opened its files through it.
+  std::unique_ptr<TempFileVfs> files_;
   sqlite3 *db_;
   StatementGuard guard_;
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();

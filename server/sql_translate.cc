@@ -162,6 +162,10 @@ kelpo::Status Translator::translate(std::string_view query, Translation &out, In
     if (isSymbol(token, ";")) {
       return kelpo::Status::failure("Only one statement per query");
     }
+    // Anywhere, subqueries included: a recursive one never needs to end.
+    if (isWord(token, "WITH")) {
+      return kelpo::Status::failure("WITH is not supported (mSQL has no common table expressions)");
+    }
     if (token.kind == TokenKind::String) ++strings;
   }
   std::optional<StatementKind> kind = classify(tokens);

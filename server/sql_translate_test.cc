@@ -216,6 +216,10 @@ TEST(TranslateQuery, RefusesWhatMsqlDoesNotHave) {
       "select a from t where a = ?",
       "select 12abc from t",
       "select `a` from t",
+      "with c(x) as (select 1) select x from c",
+      "select x from (with recursive c(x) as (select 1 union all select x + 1 from c)"
+      " select x from c) order by x",
+      "select a from t where a in (With c(x) as (select 1) select x from c)",
   };
   for (const char *query : cases) {
     kelpo::StatusOr<Translation> t = translateQuery(query);

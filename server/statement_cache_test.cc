@@ -30,12 +30,14 @@ class StatementCacheTest : public ::testing::Test {
   }
   // Another connection to the same database.
   std::unique_ptr<Database> open() {
-    kelpo::StatusOr<std::unique_ptr<Database>> opened = Database::open(dir_.path(), "db");
+    kelpo::StatusOr<std::unique_ptr<Database>> opened =
+        Database::open(dir_.path(), "db", tempSpace_);
     EXPECT_TRUE(opened.ok()) << opened.message();
     return opened.ok() ? std::move(*opened) : nullptr;
   }
 
   kelpo::testing::TempDir dir_{"kelpo-statement-cache"};
+  TempSpace tempSpace_{64 << 20, 16 << 20};
   std::unique_ptr<Database> db_;
 };
 

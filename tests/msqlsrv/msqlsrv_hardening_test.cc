@@ -177,20 +177,36 @@ TEST_F(HardeningTest, SecondServerOnTheSameDataDirectoryIsRefused) {
   EXPECT_TRUE(c.open(server_->port(), kAdminLogin));
 }
 
-TEST_F(HardeningTest, ConnectionsOverTheLimitAreRefusedWithAnError) {
+TEST_F(HardeningTest, PastTheLimitOnlyTheAdministratorGetsIn) {
   start({"--max-connections", "2"});
-  WireClient first, second, third;
-  ASSERT_TRUE(first.open(server_->port(), kAdminLogin));
-  ASSERT_TRUE(second.open(server_->port(), kAdminLogin));
-  ASSERT_TRUE(third.connect(server_->port()));
-  EXPECT_EQ(third.greeting(), "-1:Too many connections (limit 2)\n");
-  EXPECT_FALSE(third.receive());
+  WireClient first, second;
+  ASSERT_TRUE(first.open(server_->port(), "x_guest\n"));
+  ASSERT_TRUE(second.open(server_->port(), "x_guest\n"));
+  // Past the limit a client is told no once it has said who it is.
+  WireClient guest;
+  ASSERT_TRUE(guest.connect(server_->port()));
+  EXPECT_EQ(guest.request("x_guest\n"),
+            "-1:Too many connections (limit 2; one more is kept for an administrator)\n");
+  EXPECT_FALSE(guest.receive());
+  // The administrator gets in (once the guest's try has let go of the
+  // slot) and may administer.
+  WireClient admin;
+  ASSERT_TRUE(eventually([&] { return admin.open(server_->port(), kAdminLogin); }));
+  // While it is in, anyone else is refused at once.
+  WireClient another;
+  ASSERT_TRUE(another.connect(server_->port()));
+  EXPECT_EQ(another.greeting(), "-1:Too many connections (limit 2)\n");
+  EXPECT_FALSE(another.receive());
+  EXPECT_EQ(admin.request("7:made\n"), "-100:\n");
+  // A regular slot that comes free is a guest's again.
   first.close();
   EXPECT_TRUE(eventually([&] {
     WireClient again;
-    return again.open(server_->port(), kAdminLogin);
+    return again.open(server_->port(), "x_guest\n");
   }));
-  EXPECT_EQ(second.request("4:\n"), "-100:\n");
+  EXPECT_EQ(second.list("4:\n").rows, (std::vector<Row>{{"made"}}));
+  EXPECT_EQ(admin.request("10:\n"), "-100:\n");
+  EXPECT_EQ(server_->waitExit(20000), 0);
 }
 
 TEST_F(HardeningTest, RunningOutOfDescriptorsDoesNotSpin) {

@@ -42,21 +42,45 @@ std::optional<ListeningLine> parseListeningLine(const std::string &line) {
   return parsed;
 }
 
+namespace {
+
+// The test's environment with `overrides` (NAME=value) put in.
+std::vector<std::string> environmentWith(const std::vector<std::string> &overrides) {
+  std::vector<std::string> entries;
+  for (char **e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string &o : overrides) replaced = replaced || o.rfind(name, 0) == 0;
+    if (!replaced) entries.push_back(entry);
+  }
+  entries.insert(entries.end(), overrides.begin(), overrides.end());
+  return entries;
+}
+
+}  // namespace
+
 MsqlsrvProcess::MsqlsrvProcess(const std::string &msqlsrvPath, const std::string &dataDir,
-                               std::vector<std::string> extraArgs) {
+                               std::vector<std::string> extraArgs,
+                               const std::vector<std::string> &environment) {
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> args = {msqlsrvPath, "--data-dir", dataDir, "--port", "0"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  // Made before the fork: the child of a threaded test may not allocate.
+  std::vector<std::string> env = environmentWith(environment);
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char *> envp;
+  for (std::string &e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out[1]);

@@ -25,9 +25,11 @@ std::optional<ListeningLine> parseListeningLine(const std::string &line);
 class MsqlsrvProcess {
  public:
   // Starts `msqlsrvPath` and waits for its listening line; throws
-  // std::runtime_error when none comes.
+  // std::runtime_error when none comes. `environment` holds NAME=value
+  // entries set for the server on top of the test's own.
   MsqlsrvProcess(const std::string &msqlsrvPath, const std::string &dataDir,
-                 std::vector<std::string> extraArgs = {});
+                 std::vector<std::string> extraArgs = {},
+                 const std::vector<std::string> &environment = {});
   ~MsqlsrvProcess();
   MsqlsrvProcess(const MsqlsrvProcess &) = delete;
   MsqlsrvProcess &operator=(const MsqlsrvProcess &) = delete;
