@@ -4,7 +4,8 @@ msqlsrv, the driver registered in a private unixODBC configuration, and the
 program's output held against expected/<name>.out.
 
   run_java_client.py --name NAME --java JAVA --classpath CP --library-dir DIR
-                     --main CLASS [--jvm-option OPT ...] -- HARNESS_ARGS...
+                     --main CLASS [--jvm-option OPT ...] [--manager-trace-file F]
+                     -- HARNESS_ARGS...
 
 The harness's own options (--server, --driver, --odbcinst, --asan-runtime)
 follow the "--"; the program is given the data source and the user.
@@ -43,6 +44,8 @@ def main():
     p.add_argument("--library-dir", required=True, help="where libkelpojav.so is")
     p.add_argument("--main", required=True, help="the class to run")
     p.add_argument("--jvm-option", action="append", default=[])
+    p.add_argument("--manager-trace-file",
+                   help="turn unixODBC's tracing on, logging to this file")
     args, rest = p.parse_known_args()
     if rest[:1] == ["--"]:
         rest = rest[1:]
@@ -54,6 +57,8 @@ def main():
         # leaves it as it is.
         expected=os.path.join(HERE, "expected", args.name),
         manager="unixodbc", trace=harness.CONNECT_TRACE)
+    if args.manager_trace_file:
+        harness.CLIENTS[args.name]["manager_trace"] = args.manager_trace_file
     sys.argv = [sys.argv[0], "--client", args.name] + rest + jvm_sanitizer_wrapper(rest)
     return harness.main()
 
