@@ -23,6 +23,8 @@ import java.util.stream.Stream;
  */
 public class KelpoMisuseTest {
     private static final int SQL_DROP = 1;
+    private static final int SQL_GET_BOOKMARK = 13;
+    private static final int SQL_DBMS_NAME = 17;
     private static final int SQL_OPT_TRACE = 104;
     private static final int SQL_OPT_TRACEFILE = 105;
     private static final int LAST_OPTION = 129;
@@ -142,10 +144,13 @@ public class KelpoMisuseTest {
                     try {
                         db.prepare("INSERT INTO shared VALUES (" + id + ", " + i + ")");
                         db.execute();
-                        db.getInfoStr(17);  // SQL_DBMS_NAME, on the shared connection
+                        db.getInfoStr(SQL_DBMS_NAME);
                     } catch (KELPOJAVException e) {
                         failures.add(e.getMessage());
                     }
+                    // A call that fails leaves a diagnostic, which the
+                    // driver manager frees when the next call comes in.
+                    outcome(() -> db.getStmtOptionNum(SQL_GET_BOOKMARK));
                 }
             });
             threads[n].start();
