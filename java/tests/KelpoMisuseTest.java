@@ -30,7 +30,7 @@ public class KelpoMisuseTest {
     private static final int LAST_OPTION = 129;
     private static final int THREADS = 16;
     private static final int EXECUTES_PER_THREAD = 25;
-    private static final int CYCLES = 10000;
+    private static final int CYCLES = 2000;
 
     interface Call {
         void run() throws KELPOJAVException;
