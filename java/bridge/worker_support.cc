@@ -65,7 +65,10 @@ JavaString terminatedString(JavaCall &call, const char *buffer, size_t capacity)
 
 void publishParamRow(JavaCall &call) {
   SQLULEN row = 0;
-  if (HandleTable::instance().paramRow(call.intField(Field::hstmt), &row)) {
+  int32_t key = call.intField(Field::hstmt);
+  // Only a counter of this call's family: the manager writes another's
+  // while that family's calls run.
+  if (handleOf(key, HandleKind::stmt) != nullptr && HandleTable::instance().paramRow(key, &row)) {
     call.setIntField(Field::paramRow, static_cast<int32_t>(row));
   }
 }
