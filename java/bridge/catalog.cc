@@ -15,6 +15,7 @@ using Name = FixedText<kNameBuffer>;
 
 void tables(JavaCall &call, JavaString qualifier, JavaString owner, JavaString name,
             JavaString type) {
+  CallLock callLock(call);
   Name q(call, qualifier), o(call, owner), n(call, name), t(call, type);
   if (SQLTables(stmtHandle(call), q.get(), SQL_NTS, o.get(), SQL_NTS, n.get(), SQL_NTS, t.get(),
                 SQL_NTS) != SQL_SUCCESS) {
@@ -24,6 +25,7 @@ void tables(JavaCall &call, JavaString qualifier, JavaString owner, JavaString n
 
 void columns(JavaCall &call, JavaString qualifier, JavaString owner, JavaString table,
              JavaString column) {
+  CallLock callLock(call);
   Name q(call, qualifier), o(call, owner), t(call, table), c(call, column);
   if (SQLColumns(stmtHandle(call), q.get(), SQL_NTS, o.get(), SQL_NTS, t.get(), SQL_NTS, c.get(),
                  SQL_NTS) != SQL_SUCCESS) {
@@ -33,6 +35,7 @@ void columns(JavaCall &call, JavaString qualifier, JavaString owner, JavaString 
 
 void statistics(JavaCall &call, JavaString qualifier, JavaString owner, JavaString table,
                 int32_t unique, int32_t accuracy) {
+  CallLock callLock(call);
   Name q(call, qualifier), o(call, owner), t(call, table);
   if (SQLStatistics(stmtHandle(call), q.get(), SQL_NTS, o.get(), SQL_NTS, t.get(), SQL_NTS,
                     static_cast<SQLUSMALLINT>(unique),
@@ -42,6 +45,7 @@ void statistics(JavaCall &call, JavaString qualifier, JavaString owner, JavaStri
 }
 
 void tablePrivileges(JavaCall &call, JavaString qualifier, JavaString owner, JavaString table) {
+  CallLock callLock(call);
   Name q(call, qualifier), o(call, owner), t(call, table);
   if (SQLTablePrivileges(stmtHandle(call), q.get(), SQL_NTS, o.get(), SQL_NTS, t.get(), SQL_NTS) !=
       SQL_SUCCESS) {
@@ -51,6 +55,7 @@ void tablePrivileges(JavaCall &call, JavaString qualifier, JavaString owner, Jav
 
 void specialColumns(JavaCall &call, int32_t colType, JavaString qualifier, JavaString owner,
                     JavaString table, int32_t scope, int32_t nullable) {
+  CallLock callLock(call);
   Name q(call, qualifier), o(call, owner), t(call, table);
   if (SQLSpecialColumns(stmtHandle(call), static_cast<SQLUSMALLINT>(colType), q.get(), SQL_NTS,
                         o.get(), SQL_NTS, t.get(), SQL_NTS, static_cast<SQLUSMALLINT>(scope),
@@ -60,6 +65,7 @@ void specialColumns(JavaCall &call, int32_t colType, JavaString qualifier, JavaS
 }
 
 void primaryKeys(JavaCall &call, JavaString qualifier, JavaString owner, JavaString table) {
+  CallLock callLock(call);
   Name q(call, qualifier), o(call, owner), t(call, table);
   if (SQLPrimaryKeys(stmtHandle(call), q.get(), SQL_NTS, o.get(), SQL_NTS, t.get(), SQL_NTS) !=
       SQL_SUCCESS) {
@@ -69,6 +75,7 @@ void primaryKeys(JavaCall &call, JavaString qualifier, JavaString owner, JavaStr
 
 void foreignKeys(JavaCall &call, JavaString pkQualifier, JavaString pkOwner, JavaString pkTable,
                  JavaString fkQualifier, JavaString fkOwner, JavaString fkTable) {
+  CallLock callLock(call);
   Name pq(call, pkQualifier), po(call, pkOwner), pt(call, pkTable);
   Name fq(call, fkQualifier), fo(call, fkOwner), ft(call, fkTable);
   if (SQLForeignKeys(stmtHandle(call), pq.get(), SQL_NTS, po.get(), SQL_NTS, pt.get(), SQL_NTS,
@@ -78,6 +85,7 @@ void foreignKeys(JavaCall &call, JavaString pkQualifier, JavaString pkOwner, Jav
 }
 
 void procedures(JavaCall &call, JavaString qualifier, JavaString owner, JavaString name) {
+  CallLock callLock(call);
   Name q(call, qualifier), o(call, owner), n(call, name);
   if (SQLProcedures(stmtHandle(call), q.get(), SQL_NTS, o.get(), SQL_NTS, n.get(), SQL_NTS) !=
       SQL_SUCCESS) {
@@ -87,6 +95,7 @@ void procedures(JavaCall &call, JavaString qualifier, JavaString owner, JavaStri
 
 void procedureColumns(JavaCall &call, JavaString qualifier, JavaString owner, JavaString procedure,
                       JavaString column) {
+  CallLock callLock(call);
   Name q(call, qualifier), o(call, owner), p(call, procedure), c(call, column);
   if (SQLProcedureColumns(stmtHandle(call), q.get(), SQL_NTS, o.get(), SQL_NTS, p.get(), SQL_NTS,
                           c.get(), SQL_NTS) != SQL_SUCCESS) {

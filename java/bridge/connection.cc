@@ -29,6 +29,7 @@ bool storeKey(JavaCall &call, Field field, HandleKind kind, SQLHANDLE handle, in
 }  // namespace
 
 void allocEnv(JavaCall &call) {
+  CallLock callLock(call);
   SQLHENV env = SQL_NULL_HENV;
   if (SQLAllocEnv(&env) != SQL_SUCCESS) {
     fail(call, "allocEnv: Allocation of environment failed");
@@ -39,16 +40,19 @@ void allocEnv(JavaCall &call) {
 }
 
 void allocConnect(JavaCall &call) {
+  CallLock callLock(call);
+  int32_t envKey = call.intField(Field::henv);
   SQLHDBC dbc = SQL_NULL_HDBC;
-  if (SQLAllocConnect(envHandle(call), &dbc) != SQL_SUCCESS) {
+  if (SQLAllocConnect(handleOf(envKey, HandleKind::env), &dbc) != SQL_SUCCESS) {
     fail(call, "allocConnect: Allocation of database context failed");
-  } else if (!storeKey(call, Field::hdbc, HandleKind::dbc, dbc, call.intField(Field::henv))) {
+  } else if (!storeKey(call, Field::hdbc, HandleKind::dbc, dbc, envKey)) {
     SQLFreeConnect(dbc);  // a handle no key can name would be lost
     fail(call, "allocConnect: Allocation of database context failed");
   }
 }
 
 void connect(JavaCall &call, JavaString dsn, JavaString uid, JavaString pwd) {
+  CallLock callLock(call);
   FixedText<kDsnBuffer> dsnText(call, dsn);
   FixedText<kLoginBuffer> uidText(call, uid);
   FixedText<kLoginBuffer> pwdText(call, pwd);
@@ -59,6 +63,7 @@ void connect(JavaCall &call, JavaString dsn, JavaString uid, JavaString pwd) {
 }
 
 JavaString driverConnect(JavaCall &call, JavaString connIn, int32_t completion) {
+  CallLock callLock(call);
   FixedText<kConnectBuffer> in(call, connIn);
   char out[kConnectBuffer] = {};
   SQLSMALLINT outLength = 0;
@@ -72,6 +77,7 @@ JavaString driverConnect(JavaCall &call, JavaString connIn, int32_t completion) 
 }
 
 JavaString browseConnect(JavaCall &call, JavaString connIn) {
+  CallLock callLock(call);
   FixedText<kConnectBuffer> in(call, connIn);
   char out[kConnectBuffer] = {};
   SQLSMALLINT outLength = 0;
@@ -84,27 +90,37 @@ JavaString browseConnect(JavaCall &call, JavaString connIn) {
 }
 
 void disconnect(JavaCall &call) {
-  if (SQLDisconnect(dbcHandle(call)) != SQL_SUCCESS) {
+  CallLock callLock(call);
+  int32_t key = call.intField(Field::hdbc);
+  SQLHDBC dbc = handleOf(key, HandleKind::dbc);
+  if (SQLDisconnect(dbc) != SQL_SUCCESS) {
     fail(call, "disconnect: cannot perform database disconnection");
     return;
   }
   // The driver manager freed the connection's statements with it.
-  HandleTable::instance().removeChildren(call.intField(Field::hdbc));
+  if (dbc != nullptr) HandleTable::instance().removeChildren(key);
 }
 
 void freeConnect(JavaCall &call) {
-  SQLRETURN rc = SQLFreeConnect(dbcHandle(call));
-  forgetHandle(call, Field::hdbc, HandleKind::dbc);
+  CallLock callLock(call);
+  int32_t key = call.intField(Field::hdbc);
+  SQLHDBC dbc = handleOf(key, HandleKind::dbc);
+  SQLRETURN rc = SQLFreeConnect(dbc);
+  settleFree(call, Field::hdbc, HandleKind::dbc, key, dbc, rc);
   if (rc != SQL_SUCCESS) fail(call, "freeConnect: Freeing of database context failed");
 }
 
 void freeEnv(JavaCall &call) {
-  SQLRETURN rc = SQLFreeEnv(envHandle(call));
-  forgetHandle(call, Field::henv, HandleKind::env);
+  CallLock callLock(call);
+  int32_t key = call.intField(Field::henv);
+  SQLHENV env = handleOf(key, HandleKind::env);
+  SQLRETURN rc = SQLFreeEnv(env);
+  settleFree(call, Field::henv, HandleKind::env, key, env, rc);
   if (rc != SQL_SUCCESS) fail(call, "freeEnv: Freeing of environment failed");
 }
 
 void transact(JavaCall &call, int32_t type) {
+  CallLock callLock(call);
   if (SQLTransact(envHandle(call), dbcHandle(call), static_cast<SQLUSMALLINT>(type)) !=
       SQL_SUCCESS) {
     fail(call, "transact: cannot set transaction");
@@ -112,15 +128,26 @@ void transact(JavaCall &call, int32_t type) {
 }
 
 JavaString error(JavaCall &call) {
+  CallLock callLock(call);
+  SQLHENV env = envHandle(call);
+  SQLHDBC dbc = dbcHandle(call);
+  SQLHSTMT stmt = stmtHandle(call);
+  // The diagnostic waits on the handle whose call failed: a refused
+  // disconnect leaves it on the connection, though a statement is set.
+  switch (callLock.lastFailure().value_or(HandleKind::stmt)) {
+    case HandleKind::env: dbc = SQL_NULL_HDBC; [[fallthrough]];
+    case HandleKind::dbc: stmt = SQL_NULL_HSTMT; break;
+    case HandleKind::stmt: break;
+  }
   char state[kStateBuffer] = {};
   SQLINTEGER native = 0;
   // Room for the message and " [SSSSS]" after it.
   char message[kMessageMax + 1 + 8] = {};
   SQLSMALLINT messageLength = 0;
-  if (SQLError(envHandle(call), dbcHandle(call), stmtHandle(call),
-               reinterpret_cast<SQLCHAR *>(state), &native, reinterpret_cast<SQLCHAR *>(message),
-               kMessageMax, &messageLength) != SQL_SUCCESS) {
-    fail(call, "error: can't get error message");
+  if (SQLError(env, dbc, stmt, reinterpret_cast<SQLCHAR *>(state), &native,
+               reinterpret_cast<SQLCHAR *>(message), kMessageMax, &messageLength) != SQL_SUCCESS) {
+    // Not through fail(): error() failing leaves the failed handle as it was.
+    call.signalError(kBridgeException, "error: can't get error message");
     return nullptr;
   }
   message[kMessageMax] = '\0';

@@ -97,8 +97,11 @@ SQLRETURN getOption(const char *function, void *handle, SQLUSMALLINT option, SQL
   r.numbers.push_back(option);
   if (script.text.empty()) {
     openNumberOutput(r, value);
-  } else {
-    textOutput(r, value, 512);
+  } else if (value != nullptr) {
+    // As unixODBC copies the trace file's path: all of it, whatever the
+    // buffer (these calls have no buffer size).
+    if (static_cast<char *>(value)[0] != '\0') r.outputsCleared = false;
+    memcpy(value, script.text.c_str(), script.text.size() + 1);
   }
   return script.rc;
 }

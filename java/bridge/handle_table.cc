@@ -1,8 +1,9 @@
 #include "handle_table.h"
 
 #include <limits>
-#include <new>
 #include <iterator>
+#include <new>
+#include <utility>
 
 namespace kelpo {
 namespace javabridge {
@@ -31,18 +32,34 @@ int32_t HandleTable::add(HandleKind kind, SQLHANDLE handle, int32_t parentKey) {
   int32_t key = nextKeyLocked();
   if (key == 0) return 0;
   try {
-    entries_.emplace(key, Entry{kind, handle, parentKey});
+    auto parent = parentKey == 0 ? entries_.end() : entries_.find(parentKey);
+    auto family =
+        parent != entries_.end() ? parent->second.family : std::make_shared<HandleFamily>();
+    Entry entry;
+    entry.kind = kind;
+    entry.handle = handle;
+    entry.parent = parentKey;
+    entry.family = std::move(family);
+    entries_.emplace(key, std::move(entry));
   } catch (const std::bad_alloc &) {
     return 0;
   }
   return key;
 }
 
-SQLHANDLE HandleTable::find(int32_t key, HandleKind kind) const {
+SQLHANDLE HandleTable::find(int32_t key, HandleKind kind,
+                            std::shared_ptr<HandleFamily> *family) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto entry = entries_.find(key);
   if (entry == entries_.end() || entry->second.kind != kind) return nullptr;
+  if (family != nullptr) *family = entry->second.family;
   return entry->second.handle;
+}
+
+std::shared_ptr<HandleFamily> HandleTable::family(int32_t key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto entry = entries_.find(key);
+  return entry == entries_.end() ? nullptr : entry->second.family;
 }
 
 void HandleTable::remove(int32_t key, HandleKind kind) {
@@ -78,6 +95,20 @@ bool HandleTable::paramRow(int32_t key, SQLULEN *value) const {
   }
   *value = entry->second.paramRow;
   return true;
+}
+
+const char *HandleTable::keepOptionText(int32_t key, HandleKind kind, SQLUSMALLINT option,
+                                        const char *text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto entry = entries_.find(key);
+  if (entry == entries_.end() || entry->second.kind != kind) return nullptr;
+  try {
+    std::string &copy = entry->second.optionTexts[option];
+    copy = text;
+    return copy.c_str();
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
 }
 
 }  // namespace javabridge

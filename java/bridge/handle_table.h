@@ -10,13 +10,28 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace kelpo {
 namespace javabridge {
 
 enum class HandleKind { env, dbc, stmt };
+
+// An environment with the connections and statements made under it. The
+// driver managers do not keep one handle's calls apart from another thread's,
+// so the bridge's calls on a family take turns under its mutex (call_lock.h);
+// families of other objects run side by side.
+struct HandleFamily {
+  std::mutex mutex;
+  // The kind of handle the family's last failed call used, so error() reads
+  // that handle's diagnostic. Read and written under mutex.
+  std::optional<HandleKind> lastFailure;
+};
 
 class HandleTable {
  public:
@@ -30,10 +45,15 @@ class HandleTable {
   HandleTable &operator=(const HandleTable &) = delete;
 
   // A new key for handle, a child of the entry parentKey (0 for an
-  // environment); 0 when no entry can be made.
+  // environment); 0 when no entry can be made. A child joins its parent's
+  // family; an entry without a live parent starts a family of its own.
   int32_t add(HandleKind kind, SQLHANDLE handle, int32_t parentKey);
-  // The handle of key when it is a live entry of that kind, else null.
-  SQLHANDLE find(int32_t key, HandleKind kind) const;
+  // The handle of key when it is a live entry of that kind, else null; with
+  // family, the entry's family too.
+  SQLHANDLE find(int32_t key, HandleKind kind,
+                 std::shared_ptr<HandleFamily> *family = nullptr) const;
+  // The family of a live entry of any kind; null for any other key.
+  std::shared_ptr<HandleFamily> family(int32_t key) const;
   // Forgets key; nothing when key is not a live entry of that kind. Entries
   // made under it stay: a free that failed leaves them working, and one that
   // worked had none (ODBC frees a connection only once it is disconnected).
@@ -50,13 +70,21 @@ class HandleTable {
   // The statement's counter when paramOptions gave it to the driver manager.
   bool paramRow(int32_t key, SQLULEN *value) const;
 
+  // A copy of an option's text that lives as long as the entry: a driver
+  // manager may keep the address it was given (unixODBC keeps a connection's
+  // options until the connect) rather than the text. Null when key is no
+  // live entry of that kind or no copy can be made.
+  const char *keepOptionText(int32_t key, HandleKind kind, SQLUSMALLINT option, const char *text);
+
  private:
   struct Entry {
-    HandleKind kind;
-    SQLHANDLE handle;
-    int32_t parent;
+    HandleKind kind = HandleKind::env;
+    SQLHANDLE handle = nullptr;
+    int32_t parent = 0;
+    std::shared_ptr<HandleFamily> family;
     bool paramRowInUse = false;
-    SQLULEN paramRow = 0;  // stable: unordered_map nodes do not move
+    SQLULEN paramRow = 0;                             // stable: unordered_map nodes do not move
+    std::map<SQLUSMALLINT, std::string> optionTexts;  // one copy per option
   };
 
   int32_t nextKeyLocked();

@@ -44,6 +44,7 @@ bool getNumber(JavaCall &call, int32_t col, SQLSMALLINT cType, Value *value, con
 }  // namespace
 
 int32_t numResultCols(JavaCall &call) {
+  CallLock callLock(call);
   SQLSMALLINT count = 0;
   if (SQLNumResultCols(stmtHandle(call), &count) != SQL_SUCCESS) {
     fail(call, "numResultCols: cannot get value");
@@ -53,6 +54,7 @@ int32_t numResultCols(JavaCall &call) {
 }
 
 void describeCol(JavaCall &call, int32_t col) {
+  CallLock callLock(call);
   char name[kColumnNameBuffer] = {};
   SQLSMALLINT type = 0;
   SQLULEN precision = 0;
@@ -73,6 +75,7 @@ void describeCol(JavaCall &call, int32_t col) {
 }
 
 void colAttributes(JavaCall &call, int32_t col, int32_t attr) {
+  CallLock callLock(call);
   char text[kAttributeBuffer] = {};
   SQLLEN number = 0;
   if (SQLColAttributes(stmtHandle(call), static_cast<SQLUSMALLINT>(col),
@@ -86,15 +89,18 @@ void colAttributes(JavaCall &call, int32_t col, int32_t attr) {
 }
 
 bool fetch(JavaCall &call) {
+  CallLock callLock(call);
   return nextOrEnd(call, SQLFetch(stmtHandle(call)), "fetch: cannot get next result row");
 }
 
 bool moreResults(JavaCall &call) {
+  CallLock callLock(call);
   return nextOrEnd(call, SQLMoreResults(stmtHandle(call)),
                    "moreResults: cannot get next result row");
 }
 
 int32_t rowCount(JavaCall &call) {
+  CallLock callLock(call);
   SQLLEN count = 0;
   if (SQLRowCount(stmtHandle(call), &count) != SQL_SUCCESS) {
     fail(call, "rowCount: cannot determine number of rows");
@@ -105,6 +111,7 @@ int32_t rowCount(JavaCall &call) {
 
 // The row number is 16 bits wide in ODBC 2.x.
 void setPos(JavaCall &call, int32_t row, int32_t option, int32_t lock) {
+  CallLock callLock(call);
   if (SQLSetPos(stmtHandle(call), static_cast<SQLSETPOSIROW>(static_cast<uint16_t>(row)),
                 static_cast<SQLUSMALLINT>(option),
                 static_cast<SQLUSMALLINT>(lock)) != SQL_SUCCESS) {
@@ -115,6 +122,7 @@ void setPos(JavaCall &call, int32_t row, int32_t option, int32_t lock) {
 // An SQL NULL gives Java's null (and wasNull 1): no string is built from the
 // length -1.
 JavaString getDataString(JavaCall &call, int32_t col) {
+  CallLock callLock(call);
   char data[kDataBuffer] = {};
   SQLLEN length = 0;
   if (SQLGetData(stmtHandle(call), static_cast<SQLUSMALLINT>(col), SQL_C_CHAR, data, kDataBuffer,
@@ -129,24 +137,28 @@ JavaString getDataString(JavaCall &call, int32_t col) {
 }
 
 int32_t getDataInteger(JavaCall &call, int32_t col) {
+  CallLock callLock(call);
   int32_t value = 0;
   getNumber(call, col, SQL_C_LONG, &value, "getDataInteger: cannot get data");
   return value;
 }
 
 float getDataFloat(JavaCall &call, int32_t col) {
+  CallLock callLock(call);
   float value = 0.0f;
   getNumber(call, col, SQL_C_FLOAT, &value, "getDataFloat: cannot get data");
   return value;
 }
 
 double getDataDouble(JavaCall &call, int32_t col) {
+  CallLock callLock(call);
   double value = 0.0;
   getNumber(call, col, SQL_C_DOUBLE, &value, "getDataDouble: cannot get data");
   return value;
 }
 
 bool getDataBoolean(JavaCall &call, int32_t col) {
+  CallLock callLock(call);
   int32_t value = 0;
   getNumber(call, col, kBooleanCType, &value, "getDataBoolean: cannot get data");
   return value != 0;

@@ -12,9 +12,10 @@ constexpr size_t kCursorNameBuffer = 33;
 }  // namespace
 
 void allocStmt(JavaCall &call) {
+  CallLock callLock(call);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   int32_t dbcKey = call.intField(Field::hdbc);
-  if (SQLAllocStmt(dbcHandle(call), &stmt) != SQL_SUCCESS) {
+  if (SQLAllocStmt(handleOf(dbcKey, HandleKind::dbc), &stmt) != SQL_SUCCESS) {
     fail(call, "allocStmt: Allocation of statement handle failed");
     return;
   }
@@ -28,12 +29,16 @@ void allocStmt(JavaCall &call) {
 }
 
 void freeStmt(JavaCall &call, int32_t option) {
-  SQLRETURN rc = SQLFreeStmt(stmtHandle(call), static_cast<SQLUSMALLINT>(option));
-  if (option == SQL_DROP) forgetHandle(call, Field::hstmt, HandleKind::stmt);
+  CallLock callLock(call);
+  int32_t key = call.intField(Field::hstmt);
+  SQLHSTMT stmt = handleOf(key, HandleKind::stmt);
+  SQLRETURN rc = SQLFreeStmt(stmt, static_cast<SQLUSMALLINT>(option));
+  if (option == SQL_DROP) settleFree(call, Field::hstmt, HandleKind::stmt, key, stmt, rc);
   if (rc != SQL_SUCCESS) fail(call, "freeStmt: Freeing of statement handle failed");
 }
 
 void prepare(JavaCall &call, JavaString sql) {
+  CallLock callLock(call);
   SQLRETURN rc;
   {
     WholeText text(call, sql);
@@ -46,12 +51,14 @@ void prepare(JavaCall &call, JavaString sql) {
 // counter is copied out whether or not the execution worked: it tells which
 // row stopped it.
 void execute(JavaCall &call) {
+  CallLock callLock(call);
   SQLRETURN rc = SQLExecute(stmtHandle(call));
   publishParamRow(call);
   if (rc != SQL_SUCCESS) fail(call, "execute: cannot execute prepared SQL statement");
 }
 
 void execDirect(JavaCall &call, JavaString sql) {
+  CallLock callLock(call);
   SQLRETURN rc;
   {
     WholeText text(call, sql);
@@ -62,10 +69,12 @@ void execDirect(JavaCall &call, JavaString sql) {
 }
 
 void cancel(JavaCall &call) {
+  CallLock callLock(call);
   if (SQLCancel(stmtHandle(call)) != SQL_SUCCESS) fail(call, "cancel: cannot cancel");
 }
 
 void setCursorName(JavaCall &call, JavaString name) {
+  CallLock callLock(call);
   FixedText<kCursorNameBuffer> text(call, name);
   if (SQLSetCursorName(stmtHandle(call), text.get(), SQL_NTS) != SQL_SUCCESS) {
     fail(call, "setCursorName: cannot set new cursor name");
@@ -73,6 +82,7 @@ void setCursorName(JavaCall &call, JavaString name) {
 }
 
 JavaString getCursorName(JavaCall &call) {
+  CallLock callLock(call);
   char name[kCursorNameBuffer] = {};
   SQLSMALLINT length = 0;
   if (SQLGetCursorName(stmtHandle(call), reinterpret_cast<SQLCHAR *>(name), sizeof name, &length) !=
@@ -84,6 +94,7 @@ JavaString getCursorName(JavaCall &call) {
 }
 
 void setScrollOptions(JavaCall &call, int32_t concurrency, int32_t keyset, int32_t rowset) {
+  CallLock callLock(call);
   if (SQLSetScrollOptions(stmtHandle(call), static_cast<SQLUSMALLINT>(concurrency), keyset,
                           static_cast<SQLUSMALLINT>(rowset)) != SQL_SUCCESS) {
     fail(call, "setScrollOptions: cannot set options");
@@ -91,6 +102,7 @@ void setScrollOptions(JavaCall &call, int32_t concurrency, int32_t keyset, int32
 }
 
 int32_t numParams(JavaCall &call) {
+  CallLock callLock(call);
   SQLSMALLINT count = 0;
   if (SQLNumParams(stmtHandle(call), &count) != SQL_SUCCESS) {
     fail(call, "numParams: cannot get number of parameters");
@@ -100,16 +112,20 @@ int32_t numParams(JavaCall &call) {
 }
 
 void paramOptions(JavaCall &call, int32_t rows) {
+  CallLock callLock(call);
   // A statement key that is no live entry gives a null counter with the
   // null handle; the driver manager refuses the handle first.
   call.setIntField(Field::paramRow, 0);
-  SQLULEN *row = HandleTable::instance().resetParamRow(call.intField(Field::hstmt));
-  if (SQLParamOptions(stmtHandle(call), static_cast<uint32_t>(rows), row) != SQL_SUCCESS) {
+  int32_t key = call.intField(Field::hstmt);
+  SQLHSTMT stmt = handleOf(key, HandleKind::stmt);
+  SQLULEN *row = stmt != nullptr ? HandleTable::instance().resetParamRow(key) : nullptr;
+  if (SQLParamOptions(stmt, static_cast<uint32_t>(rows), row) != SQL_SUCCESS) {
     fail(call, "paramOptions: cannot set number of parameter options");
   }
 }
 
 void describeParam(JavaCall &call, int32_t param) {
+  CallLock callLock(call);
   SQLSMALLINT type = 0;
   SQLULEN precision = 0;
   SQLSMALLINT scale = 0;

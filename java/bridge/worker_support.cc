@@ -7,20 +7,35 @@ namespace javabridge {
 
 namespace {
 
-SQLHANDLE lookUp(JavaCall &call, Field field, HandleKind kind) {
-  return HandleTable::instance().find(call.intField(field), kind);
-}
-
 char kEmptyText[] = "";
 
 }  // namespace
 
-SQLHENV envHandle(JavaCall &call) { return lookUp(call, Field::henv, HandleKind::env); }
-SQLHDBC dbcHandle(JavaCall &call) { return lookUp(call, Field::hdbc, HandleKind::dbc); }
-SQLHSTMT stmtHandle(JavaCall &call) { return lookUp(call, Field::hstmt, HandleKind::stmt); }
+void fail(JavaCall &call, const char *message) {
+  if (CallLock *lock = CallLock::current()) lock->noteFailure();
+  call.signalError(kBridgeException, message);
+}
 
-void forgetHandle(JavaCall &call, Field field, HandleKind kind) {
-  HandleTable::instance().remove(call.intField(field), kind);
+SQLHANDLE handleOf(int32_t key, HandleKind kind) {
+  CallLock *lock = CallLock::current();
+  if (lock == nullptr) return nullptr;
+  lock->noteLookup(kind);
+  std::shared_ptr<HandleFamily> family;
+  SQLHANDLE handle = HandleTable::instance().find(key, kind, &family);
+  return handle != nullptr && lock->holds(family.get()) ? handle : nullptr;
+}
+
+SQLHENV envHandle(JavaCall &call) { return handleOf(call.intField(Field::henv), HandleKind::env); }
+SQLHDBC dbcHandle(JavaCall &call) { return handleOf(call.intField(Field::hdbc), HandleKind::dbc); }
+SQLHSTMT stmtHandle(JavaCall &call) {
+  return handleOf(call.intField(Field::hstmt), HandleKind::stmt);
+}
+
+void settleFree(JavaCall &call, Field field, HandleKind kind, int32_t key, SQLHANDLE handle,
+                SQLRETURN rc) {
+  // SQL_SUCCESS_WITH_INFO freed the handle too, though the method raises.
+  if (handle != nullptr && !SQL_SUCCEEDED(rc)) return;
+  if (handle != nullptr) HandleTable::instance().remove(key, kind);
   call.setIntField(field, 0);
 }
 
@@ -50,7 +65,10 @@ JavaString terminatedString(JavaCall &call, const char *buffer, size_t capacity)
 
 void publishParamRow(JavaCall &call) {
   SQLULEN row = 0;
-  if (HandleTable::instance().paramRow(call.intField(Field::hstmt), &row)) {
+  int32_t key = call.intField(Field::hstmt);
+  // Only a counter of this call's family: the manager writes another's
+  // while that family's calls run.
+  if (handleOf(key, HandleKind::stmt) != nullptr && HandleTable::instance().paramRow(key, &row)) {
     call.setIntField(Field::paramRow, static_cast<int32_t>(row));
   }
 }

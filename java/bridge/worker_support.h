@@ -1,5 +1,6 @@
 // What the workers share: the exception classes, reading handles from the
-// object's fields, and the two ways a Java string reaches ODBC.
+// object's fields, and the two ways a Java string reaches ODBC. Every worker
+// first takes its call's CallLock; the handle lookups answer only under it.
 #ifndef KELPO_JAVA_BRIDGE_WORKER_SUPPORT_H
 #define KELPO_JAVA_BRIDGE_WORKER_SUPPORT_H
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "call_lock.h"
 #include "handle_table.h"
 #include "java_call.h"
 
@@ -18,20 +20,24 @@ namespace javabridge {
 constexpr const char *kBridgeException = "Kelpo/sql/dll/KELPOJAVException";
 constexpr const char *kNullPointerException = "java/lang/NullPointerException";
 
-// Raises the bridge's exception with message.
-inline void fail(JavaCall &call, const char *message) {
-  call.signalError(kBridgeException, message);
-}
+// Raises the bridge's exception with message, and notes which handle the
+// failed call used, for error().
+void fail(JavaCall &call, const char *message);
 
-// The handle whose key the object holds in field (henv, hdbc or hstmt);
-// null when there is none or the key is stale.
+// The handle of key when it is a live entry of that kind whose family the
+// running worker holds; else null, which the driver manager refuses.
+SQLHANDLE handleOf(int32_t key, HandleKind kind);
+// The handle whose key the object holds in field (henv, hdbc or hstmt).
 SQLHENV envHandle(JavaCall &call);
 SQLHDBC dbcHandle(JavaCall &call);
 SQLHSTMT stmtHandle(JavaCall &call);
 
-// Clears a handle field and forgets its key: the free methods do so whether
-// or not the driver manager freed the handle.
-void forgetHandle(JavaCall &call, Field field, HandleKind kind);
+// After a free method's call on handle (the entry of key, read from field):
+// a freed handle's key is forgotten and the field cleared. A refused free
+// keeps both, so the program can put things right (disconnect, say) and free
+// again; a key that named no handle is cleared, since it names nothing.
+void settleFree(JavaCall &call, Field field, HandleKind kind, int32_t key, SQLHANDLE handle,
+                SQLRETURN rc);
 
 // A Java string copied into a fixed buffer of Size bytes, cut to Size - 1
 // and zero-terminated; a null reference gives "".

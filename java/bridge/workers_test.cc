@@ -4,24 +4,31 @@
 // or a pending exception.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "call_lock.h"
 #include "fake_manager_test_support.h"
 #include "handle_table.h"
 #include "java_call.h"
+#include "worker_support.h"
 #include "workers.h"
 
 namespace kelpo {
 namespace javabridge {
 namespace {
 
-constexpr const char *kBridgeException = "Kelpo/sql/dll/KELPOJAVException";
 constexpr const char *kNullPointer = "java/lang/NullPointerException";
+// An option number of the range drivers define for themselves: the bridge
+// does not know its kind and passes it as the method says.
+constexpr int32_t kDriverOption = 1050;  // drivers number their own from 1000
 
 // The Java side of one object: fields, strings that live as long as the
 // call, the copies made and released, and the exception raised.
@@ -142,19 +149,19 @@ TEST_F(WorkersTest, EachWorkerMakesOneCallAndOnlySuccessCounts) {
       {"SQLSetConnectOption", Field::hdbc, "setConnectOptionNum: cannot set option",
        [](RecordingCall &c) { setConnectOptionNum(c, 1, 2); }},
       {"SQLSetConnectOption", Field::hdbc, "setConnectOptionStr: cannot set option",
-       [&](RecordingCall &c) { setConnectOptionStr(c, 1, s(c)); }},
+       [&](RecordingCall &c) { setConnectOptionStr(c, SQL_CURRENT_QUALIFIER, s(c)); }},
       {"SQLGetConnectOption", Field::hdbc, "getConnectOptionNum: cannot get option",
        [](RecordingCall &c) { EXPECT_EQ(getConnectOptionNum(c, 1), 0); }},
       {"SQLGetConnectOption", Field::hdbc, "getConnectOptionStr: cannot get option",
-       [](RecordingCall &c) { EXPECT_EQ(getConnectOptionStr(c, 1), nullptr); }},
+       [](RecordingCall &c) { EXPECT_EQ(getConnectOptionStr(c, SQL_CURRENT_QUALIFIER), nullptr); }},
       {"SQLSetStmtOption", Field::hstmt, "setStmtOptionNum: cannot set option",
        [](RecordingCall &c) { setStmtOptionNum(c, 1, 2); }},
       {"SQLSetStmtOption", Field::hstmt, "setStmtOptionStr: cannot set option",
-       [&](RecordingCall &c) { setStmtOptionStr(c, 1, s(c)); }},
+       [&](RecordingCall &c) { setStmtOptionStr(c, kDriverOption, s(c)); }},
       {"SQLGetStmtOption", Field::hstmt, "getStmtOptionNum: cannot get option",
        [](RecordingCall &c) { EXPECT_EQ(getStmtOptionNum(c, 1), 0); }},
       {"SQLGetStmtOption", Field::hstmt, "getStmtOptionStr: cannot get option",
-       [](RecordingCall &c) { EXPECT_EQ(getStmtOptionStr(c, 1), nullptr); }},
+       [](RecordingCall &c) { EXPECT_EQ(getStmtOptionStr(c, kDriverOption), nullptr); }},
       {"SQLNativeSql", Field::hdbc, "nativeSql: cannot translate into native SQL",
        [&](RecordingCall &c) { EXPECT_EQ(nativeSql(c, s(c)), nullptr); }},
       {"SQLGetTypeInfo", Field::hstmt, "getTypeInfo: cannot get info",
@@ -245,8 +252,8 @@ TEST_F(WorkersTest, EachWorkerMakesOneCallAndOnlySuccessCounts) {
       ASSERT_FALSE(fake::received[0].handles.empty()) << c.message;
       EXPECT_EQ(fake::received[0].handles[0], handle) << c.message << ": the handle named first";
     }
-    EXPECT_EQ(object.exceptions,
-              std::vector<std::string>{std::string(kBridgeException) + ": " + c.message});
+    EXPECT_EQ(object.exceptions, std::vector<std::string>{
+                                     std::string(javabridge::kBridgeException) + ": " + c.message});
     EXPECT_EQ(memcmp(before, object.fields, sizeof before), 0) << c.message << " changed a field";
     EXPECT_EQ(object.copies, object.releases) << c.message;
   }
@@ -399,13 +406,244 @@ TEST_F(WorkersTest, OptionTextsGoByAddressCutTo511Bytes) {
     fake::reset();
     JavaString value = call_.text(std::string(600, 'v'));
     if (statement) {
-      setStmtOptionStr(call_, 7, value);
+      setStmtOptionStr(call_, kDriverOption, value);
     } else {
       setConnectOptionStr(call_, SQL_OPT_TRACEFILE, value);
     }
     ASSERT_EQ(only().texts.size(), 1u);
     EXPECT_EQ(only().texts[0], std::string(511, 'v'));
   }
+}
+
+// Each option goes by its kind, from the bridge's one table: a number by
+// value, a text by the address of a copy. One of the other kind, one that
+// holds an address, or a number beyond 16 bits never reaches the manager.
+TEST_F(WorkersTest, OptionsGoByTheirKind) {
+  struct Case {
+    const char *what;
+    std::function<void(RecordingCall &)> run;
+    const char *refusal;  // the bridge's message; null: the call is made
+    std::vector<int64_t> numbers;
+    std::vector<std::string> texts;
+  };
+  auto t = [](RecordingCall &c) { return c.text("x"); };
+  const std::vector<Case> cases = {
+      {"getConnectOptionNum(105)",
+       [](RecordingCall &c) { getConnectOptionNum(c, 105); },
+       "getConnectOptionNum: option 105 takes text (use getConnectOptionStr)",
+       {},
+       {}},
+      {"setConnectOptionNum(105, 4096)",
+       [](RecordingCall &c) { setConnectOptionNum(c, SQL_OPT_TRACEFILE, 4096); },
+       "setConnectOptionNum: option 105 takes text (use setConnectOptionStr)",
+       {},
+       {}},
+      {"setConnectOptionNum(106, 1)",
+       [](RecordingCall &c) { setConnectOptionNum(c, SQL_TRANSLATE_DLL, 1); },
+       "setConnectOptionNum: option 106 takes text (use setConnectOptionStr)",
+       {},
+       {}},
+      {"getConnectOptionNum(109)",
+       [](RecordingCall &c) { getConnectOptionNum(c, SQL_CURRENT_QUALIFIER); },
+       "getConnectOptionNum: option 109 takes text (use getConnectOptionStr)",
+       {},
+       {}},
+      {"setConnectOptionStr(102)",
+       [&](RecordingCall &c) { setConnectOptionStr(c, SQL_AUTOCOMMIT, t(c)); },
+       "setConnectOptionStr: option 102 takes a number (use setConnectOptionNum)",
+       {},
+       {}},
+      {"getConnectOptionStr(103)",
+       [](RecordingCall &c) { getConnectOptionStr(c, SQL_LOGIN_TIMEOUT); },
+       "getConnectOptionStr: option 103 takes a number (use getConnectOptionNum)",
+       {},
+       {}},
+      {"getStmtOptionStr(0)",
+       [](RecordingCall &c) { getStmtOptionStr(c, SQL_QUERY_TIMEOUT); },
+       "getStmtOptionStr: option 0 takes a number (use getStmtOptionNum)",
+       {},
+       {}},
+      {"setStmtOptionNum(25, 4096)",
+       [](RecordingCall &c) { setStmtOptionNum(c, SQL_ATTR_ROW_STATUS_PTR, 4096); },
+       "setStmtOptionNum: option 25 takes an address, which no Java value can give",
+       {},
+       {}},
+      {"setStmtOptionStr(17)",
+       [&](RecordingCall &c) { setStmtOptionStr(c, SQL_ATTR_PARAM_BIND_OFFSET_PTR, t(c)); },
+       "setStmtOptionStr: option 17 takes an address, which no Java value can give",
+       {},
+       {}},
+      {"getStmtOptionNum(10010)",
+       [](RecordingCall &c) { getStmtOptionNum(c, SQL_ATTR_APP_ROW_DESC); },
+       "getStmtOptionNum: option 10010 takes an address, which no Java value can give",
+       {},
+       {}},
+      {"setConnectOptionNum(111, 4096)",
+       [](RecordingCall &c) { setConnectOptionNum(c, SQL_QUIET_MODE, 4096); },
+       "setConnectOptionNum: option 111 takes an address, which no Java value can give",
+       {},
+       {}},
+      {"getConnectOptionNum(65536 + 105)",
+       [](RecordingCall &c) { getConnectOptionNum(c, 65536 + SQL_OPT_TRACEFILE); },
+       "getConnectOptionNum: option 65641 does not exist",
+       {},
+       {}},
+      {"setStmtOptionNum(-1, 1)",
+       [](RecordingCall &c) { setStmtOptionNum(c, -1, 1); },
+       "setStmtOptionNum: option -1 does not exist",
+       {},
+       {}},
+      {"setConnectOptionNum(103, 4096)",
+       [](RecordingCall &c) { setConnectOptionNum(c, SQL_LOGIN_TIMEOUT, 4096); },
+       nullptr,
+       {SQL_LOGIN_TIMEOUT, 4096},
+       {}},
+      {"setConnectOptionNum(0, 30)",
+       [](RecordingCall &c) { setConnectOptionNum(c, SQL_QUERY_TIMEOUT, 30); },
+       nullptr,
+       {SQL_QUERY_TIMEOUT, 30},
+       {}},
+      {"setConnectOptionNum(driver's, 7)",
+       [](RecordingCall &c) { setConnectOptionNum(c, kDriverOption, 7); },
+       nullptr,
+       {kDriverOption, 7},
+       {}},
+      {"setConnectOptionStr(105)",
+       [](RecordingCall &c) { setConnectOptionStr(c, SQL_OPT_TRACEFILE, c.text("/tmp/t.log")); },
+       nullptr,
+       {},
+       {"/tmp/t.log"}},
+      {"setStmtOptionStr(driver's)",
+       [](RecordingCall &c) { setStmtOptionStr(c, kDriverOption, c.text("y")); },
+       nullptr,
+       {},
+       {"y"}},
+  };
+  for (const Case &c : cases) {
+    RecordingCall object = call_;
+    fake::reset();
+    c.run(object);
+    if (c.refusal != nullptr) {
+      EXPECT_TRUE(fake::received.empty()) << c.what << " reached the driver manager";
+      EXPECT_EQ(
+          object.exceptions,
+          std::vector<std::string>{std::string(javabridge::kBridgeException) + ": " + c.refusal});
+      continue;
+    }
+    ASSERT_EQ(fake::received.size(), 1u) << c.what;
+    EXPECT_TRUE(object.exceptions.empty()) << c.what;
+    EXPECT_EQ(fake::received[0].texts, c.texts) << c.what;
+    if (c.texts.empty()) {
+      EXPECT_EQ(fake::received[0].numbers, c.numbers) << c.what;
+    }
+  }
+}
+
+// The readers give the manager room for any text: unixODBC copies the trace
+// file's path whole, and a driver may answer text for an option of its own.
+TEST_F(WorkersTest, OptionReadersHaveRoomForTheWholeText) {
+  const std::string path = "/var/log/" + std::string(4000, 'p') + ".log";
+  fake::script.text = path;
+  EXPECT_EQ(textOf(getConnectOptionStr(call_, SQL_OPT_TRACEFILE)), path);
+  fake::script.text = std::string(300, 'd');
+  EXPECT_EQ(textOf(getStmtOptionStr(call_, kDriverOption)), fake::script.text);
+  EXPECT_EQ(getConnectOptionNum(call_, kDriverOption), 0x64646464);
+  EXPECT_TRUE(call_.exceptions.empty());
+}
+
+// A manager may keep an option text's address rather than the text
+// (unixODBC keeps a connection's options until the connect): the copy
+// lives with the handle's key, past the call.
+TEST_F(WorkersTest, AnOptionTextOutlivesItsCall) {
+  setConnectOptionStr(call_, SQL_CURRENT_QUALIFIER, call_.text("the_db"));
+  ASSERT_EQ(only().numbers.size(), 2u);
+  auto *kept = reinterpret_cast<const char *>(only().numbers[1]);
+  fake::script.text = std::string(500, 'z');
+  getInfoStr(call_, SQL_DBMS_NAME);  // another call's stack over the first's
+  nativeSql(call_, call_.text("SELECT 1"));
+  EXPECT_STREQ(kept, "the_db");
+  EXPECT_TRUE(call_.exceptions.empty());
+}
+
+// error() reads the handle of the call that failed: after a refused
+// disconnect the connection's, though a statement is set.
+TEST_F(WorkersTest, ErrorReadsTheHandleThatFailed) {
+  struct Case {
+    const char *what;
+    std::function<void(RecordingCall &)> run;
+    bool dbc, stmt;  // passed to SQLError; the environment always is
+  };
+  const Case cases[] = {
+      {"disconnect", [](RecordingCall &c) { disconnect(c); }, true, false},
+      {"freeConnect", [](RecordingCall &c) { freeConnect(c); }, true, false},
+      {"transact", [](RecordingCall &c) { transact(c, SQL_COMMIT); }, true, false},
+      {"allocConnect", [](RecordingCall &c) { allocConnect(c); }, false, false},
+      {"freeEnv", [](RecordingCall &c) { freeEnv(c); }, false, false},
+      {"execute", [](RecordingCall &c) { execute(c); }, true, true},
+      {"a refused option", [](RecordingCall &c) { getConnectOptionNum(c, 105); }, true, false},
+      {"nothing failed yet", [](RecordingCall &) {}, true, true},
+  };
+  for (const Case &c : cases) {
+    RecordingCall object;
+    fake::reset();
+    allocEnv(object);
+    allocConnect(object);
+    allocStmt(object);
+    SQLHANDLE env = HandleTable::instance().find(object.intField(Field::henv), HandleKind::env);
+    SQLHANDLE dbc = HandleTable::instance().find(object.intField(Field::hdbc), HandleKind::dbc);
+    SQLHANDLE stmt = HandleTable::instance().find(object.intField(Field::hstmt), HandleKind::stmt);
+    fake::script.rc = SQL_ERROR;
+    c.run(object);
+    fake::reset();
+    fake::script.text = "why";
+    for (int again = 0; again < 2; ++again) {  // error() failing does not move it
+      error(object);
+      EXPECT_EQ(fake::received.back().handles,
+                (std::vector<SQLHANDLE>{env, c.dbc ? dbc : nullptr, c.stmt ? stmt : nullptr}))
+          << c.what;
+      fake::script.rc = SQL_NO_DATA_FOUND;
+    }
+    for (auto [field, kind] :
+         {std::pair{Field::hstmt, HandleKind::stmt}, std::pair{Field::hdbc, HandleKind::dbc},
+          std::pair{Field::henv, HandleKind::env}}) {
+      HandleTable::instance().remove(object.intField(field), kind);
+    }
+  }
+}
+
+// Calls on one environment's handles take turns, whichever object holds the
+// keys; another environment's calls do not wait for them. A handle is found
+// only under its family's lock.
+TEST_F(WorkersTest, CallsOnOneEnvironmentTakeTurns) {
+  RecordingCall other;
+  allocEnv(other);
+  allocConnect(other);
+  RecordingCall sharer = call_;  // the same keys, as a second Java object
+  std::atomic<bool> sharerIn{false};
+  std::thread waiting;
+  {
+    CallLock held(call_);
+    EXPECT_NE(dbcHandle(call_), nullptr);
+    EXPECT_EQ(dbcHandle(other), nullptr) << "another family's key, not held";
+    waiting = std::thread([&] {
+      CallLock turn(sharer);
+      sharerIn = true;
+    });
+    std::thread([&] {
+      CallLock own(other);
+      EXPECT_NE(dbcHandle(other), nullptr);
+    }).join();
+    // The sharer must still be waiting; give it time to show it is not.
+    for (int poll = 0; poll < 20 && !sharerIn; ++poll) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(sharerIn) << "a call on the same handles ran alongside";
+  }
+  waiting.join();
+  EXPECT_TRUE(sharerIn);
+  EXPECT_EQ(dbcHandle(call_), nullptr) << "outside a worker no handle is found";
+  freeConnect(other);
+  freeEnv(other);
 }
 
 TEST_F(WorkersTest, ResultsComeFromTheOutputs) {
@@ -419,7 +657,7 @@ TEST_F(WorkersTest, ResultsComeFromTheOutputs) {
   EXPECT_EQ(textOf(getCursorName(call_)), "mSQL");
   EXPECT_EQ(textOf(nativeSql(call_, call_.text("x"))), "mSQL");
   EXPECT_EQ(textOf(getConnectOptionStr(call_, SQL_OPT_TRACEFILE)), "mSQL");
-  EXPECT_EQ(textOf(getStmtOptionStr(call_, 1)), "mSQL");
+  EXPECT_EQ(textOf(getStmtOptionStr(call_, kDriverOption)), "mSQL");
   fake::reset();
   fake::script.text = "boom";
   EXPECT_EQ(textOf(error(call_)), "boom [S1T00]");
@@ -438,7 +676,7 @@ TEST_F(WorkersTest, ResultsComeFromTheOutputs) {
   EXPECT_EQ(getInfoNum(call_, SQL_MAX_USER_NAME_LEN), 0xBEEF);
   fake::script.number = 0x100000005LL;
   fake::script.numberBytes = 8;
-  EXPECT_EQ(getConnectOptionNum(call_, SQL_QUIET_MODE), 5);
+  EXPECT_EQ(getConnectOptionNum(call_, SQL_ODBC_CURSORS), 5);
   EXPECT_EQ(getStmtOptionNum(call_, 1), 5);
   fake::script.numberBytes = 4;
   fake::script.number = 12;
@@ -478,11 +716,11 @@ TEST_F(WorkersTest, OptionNotSetRaisesNullPointerException) {
       {"getConnectOptionNum: option not set",
        [](RecordingCall &c) { return getConnectOptionNum(c, 1) == 0; }},
       {"getConnectOptionStr: option not set",
-       [](RecordingCall &c) { return getConnectOptionStr(c, 1) == nullptr; }},
+       [](RecordingCall &c) { return getConnectOptionStr(c, SQL_CURRENT_QUALIFIER) == nullptr; }},
       {"getStmtOptionNum: option not set",
        [](RecordingCall &c) { return getStmtOptionNum(c, 1) == 0; }},
       {"getStmtOptionStr: option not set",
-       [](RecordingCall &c) { return getStmtOptionStr(c, 1) == nullptr; }},
+       [](RecordingCall &c) { return getStmtOptionStr(c, kDriverOption) == nullptr; }},
   };
   for (const Case &c : cases) {
     RecordingCall object = call_;
@@ -552,14 +790,16 @@ TEST_F(WorkersTest, GetDataSetsWasNull) {
   EXPECT_EQ(call_.intField(Field::wasNull), 7);
 }
 
-// The free methods clear their field whatever the answer; freeStmt only
-// for SQL_DROP. The table forgets the key with the field.
-TEST_F(WorkersTest, FreeMethodsClearTheirFieldEvenOnFailure) {
+// A free that worked clears the field and forgets the key (freeStmt only for
+// SQL_DROP); SQL_SUCCESS_WITH_INFO freed the handle too, though it raises. A
+// refused free keeps both, so a connected handle can still be disconnected
+// and freed; a key that named nothing is cleared.
+TEST_F(WorkersTest, ARefusedFreeKeepsItsKey) {
   struct Case {
     Field field;
     HandleKind kind;
     std::function<void(RecordingCall &)> run;
-    bool clears;
+    bool drops;
   };
   const Case cases[] = {
       {Field::henv, HandleKind::env, [](RecordingCall &c) { freeEnv(c); }, true},
@@ -567,7 +807,7 @@ TEST_F(WorkersTest, FreeMethodsClearTheirFieldEvenOnFailure) {
       {Field::hstmt, HandleKind::stmt, [](RecordingCall &c) { freeStmt(c, SQL_DROP); }, true},
       {Field::hstmt, HandleKind::stmt, [](RecordingCall &c) { freeStmt(c, SQL_CLOSE); }, false},
   };
-  for (SQLRETURN rc : {SQL_SUCCESS, SQL_ERROR}) {
+  for (SQLRETURN rc : {SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR}) {
     for (const Case &c : cases) {
       RecordingCall object;
       fake::reset();
@@ -577,8 +817,9 @@ TEST_F(WorkersTest, FreeMethodsClearTheirFieldEvenOnFailure) {
       int32_t key = object.intField(c.field);
       fake::script.rc = rc;
       c.run(object);
-      EXPECT_EQ(object.intField(c.field), c.clears ? 0 : key);
-      EXPECT_EQ(HandleTable::instance().find(key, c.kind) == nullptr, c.clears);
+      bool freed = c.drops && rc != SQL_ERROR;
+      EXPECT_EQ(object.intField(c.field), freed ? 0 : key) << rc;
+      EXPECT_EQ(HandleTable::instance().find(key, c.kind) == nullptr, freed) << rc;
       EXPECT_EQ(object.exceptions.size(), rc == SQL_SUCCESS ? 0u : 1u);
       for (auto [field, kind] :
            {std::pair{Field::hstmt, HandleKind::stmt}, std::pair{Field::hdbc, HandleKind::dbc},
@@ -587,6 +828,16 @@ TEST_F(WorkersTest, FreeMethodsClearTheirFieldEvenOnFailure) {
       }
     }
   }
+  // A stale key: the manager refuses the null handle, and the field is
+  // cleared, since the key names nothing.
+  RecordingCall stale = call_;
+  fake::reset();
+  freeConnect(call_);
+  fake::script.rc = SQL_INVALID_HANDLE;
+  freeConnect(stale);
+  EXPECT_EQ(fake::received.back().handles[0], nullptr);
+  EXPECT_EQ(stale.intField(Field::hdbc), 0);
+  EXPECT_EQ(stale.exceptions.size(), 1u);
 }
 
 TEST_F(WorkersTest, ADisconnectMakesTheStatementKeysStale) {

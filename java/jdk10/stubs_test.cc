@@ -30,6 +30,8 @@ using javai::PendingException;
 
 constexpr const char *kBridgeException = "Kelpo/sql/dll/KELPOJAVException";
 constexpr const char *kNullPointer = "java/lang/NullPointerException";
+// An option number of the range drivers define for themselves (from 1000).
+constexpr int32_t kDriverOption = 1050;
 
 using Stub = int32_t *(*)(int32_t *);
 
@@ -173,9 +175,9 @@ TEST_F(StubsTest, EveryMethodWithoutItsHandleRaisesItsException) {
       {"getConnectOptionNum", {SQL_AUTOCOMMIT}, "getConnectOptionNum: cannot get option"},
       {"getConnectOptionStr", {SQL_CURRENT_QUALIFIER}, "getConnectOptionStr: cannot get option"},
       {"setStmtOptionNum", {SQL_MAX_ROWS, 1}, "setStmtOptionNum: cannot set option"},
-      {"setStmtOptionStr", {SQL_MAX_ROWS, s}, "setStmtOptionStr: cannot set option"},
+      {"setStmtOptionStr", {kDriverOption, s}, "setStmtOptionStr: cannot set option"},
       {"getStmtOptionNum", {SQL_MAX_ROWS}, "getStmtOptionNum: cannot get option"},
-      {"getStmtOptionStr", {SQL_MAX_ROWS}, "getStmtOptionStr: cannot get option"},
+      {"getStmtOptionStr", {kDriverOption}, "getStmtOptionStr: cannot get option"},
       {"nativeSql", {s}, "nativeSql: cannot translate into native SQL"},
       {"getTypeInfo", {SQL_ALL_TYPES}, "getTypeInfo: cannot get info"},
       {"allocStmt", {}, "allocStmt: Allocation of statement handle failed"},
@@ -474,9 +476,10 @@ TEST_F(StubsTest, ErrorReturnsTheNextDiagnosticWithItsState) {
   close(object);
 }
 
-// Each free method clears its field even when the driver manager refused
-// the call; freeStmt keeps the statement for any option but SQL_DROP.
-TEST_F(StubsTest, FreeMethodsClearTheirFields) {
+// A free that worked clears its field; freeStmt keeps the statement for any
+// option but SQL_DROP. A refused free keeps the key, so the program can
+// disconnect and free again; a stale key is cleared.
+TEST_F(StubsTest, ARefusedFreeKeepsItsKey) {
   JavaObject object;
   open(object);
   int32_t stmt = object.field(Field::hstmt);
@@ -492,21 +495,21 @@ TEST_F(StubsTest, FreeMethodsClearTheirFields) {
                   .raised(kBridgeException, "freeStmt: Freeing of statement handle failed"));
   EXPECT_EQ(object.field(Field::hstmt), 0);
 
-  // Still connected: the driver manager refuses, the field is cleared anyway.
+  // Still connected: the driver manager refuses, and the keys stay.
   int32_t dbc = object.field(Field::hdbc);
+  int32_t env = object.field(Field::henv);
   EXPECT_TRUE(object.call("freeConnect")
                   .raised(kBridgeException, "freeConnect: Freeing of database context failed"));
-  EXPECT_EQ(object.field(Field::hdbc), 0);
+  EXPECT_EQ(object.field(Field::hdbc), dbc);
   EXPECT_TRUE(
       object.call("freeEnv").raised(kBridgeException, "freeEnv: Freeing of environment failed"));
-  EXPECT_EQ(object.field(Field::henv), 0);
+  EXPECT_EQ(object.field(Field::henv), env);
 
-  // The connection is still there; another object holding its key ends it.
-  JavaObject other;
-  other.setField(Field::hdbc, dbc);
-  EXPECT_TRUE(other.call("disconnect")
-                  .raised(kBridgeException, "disconnect: cannot perform database disconnection"))
-      << "the key was removed with the field";
+  object.ok("disconnect");
+  object.ok("freeConnect");
+  object.ok("freeEnv");
+  EXPECT_EQ(object.field(Field::hdbc), 0);
+  EXPECT_EQ(object.field(Field::henv), 0);
 }
 
 // A key that was freed, belongs to another kind of handle or was never

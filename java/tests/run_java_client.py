@@ -4,7 +4,9 @@ msqlsrv, the driver registered in a private unixODBC configuration, and the
 program's output held against expected/<name>.out.
 
   run_java_client.py --name NAME --java JAVA --classpath CP --library-dir DIR
-                     --main CLASS [--jvm-option OPT ...] -- HARNESS_ARGS...
+                     --main CLASS [--jvm-option OPT ...] [--threading N]
+                     [--manager-trace-file F] [--program-arg ARG ...]
+                     -- HARNESS_ARGS...
 
 The harness's own options (--server, --driver, --odbcinst, --asan-runtime)
 follow the "--"; the program is given the data source and the user.
@@ -43,17 +45,26 @@ def main():
     p.add_argument("--library-dir", required=True, help="where libkelpojav.so is")
     p.add_argument("--main", required=True, help="the class to run")
     p.add_argument("--jvm-option", action="append", default=[])
+    p.add_argument("--program-arg", action="append", default=[],
+                   help="an argument for the program after the data source and user")
+    p.add_argument("--threading", help="unixODBC's Threading for the driver (0 to 3)")
+    p.add_argument("--manager-trace-file",
+                   help="turn unixODBC's tracing on, logging to this file")
     args, rest = p.parse_known_args()
     if rest[:1] == ["--"]:
         rest = rest[1:]
     harness.CLIENTS[args.name] = dict(
         argv=[args.java] + args.jvm_option
         + ["-Djava.library.path=" + args.library_dir, "-cp", args.classpath, args.main,
-           "{dsn}", "{user}"],
+           "{dsn}", "{user}"] + args.program_arg,
         # An absolute path: the harness joins it to its own directory, which
         # leaves it as it is.
         expected=os.path.join(HERE, "expected", args.name),
         manager="unixodbc", trace=harness.CONNECT_TRACE)
+    if args.threading:
+        harness.CLIENTS[args.name]["threading"] = args.threading
+    if args.manager_trace_file:
+        harness.CLIENTS[args.name]["manager_trace"] = args.manager_trace_file
     sys.argv = [sys.argv[0], "--client", args.name] + rest + jvm_sanitizer_wrapper(rest)
     return harness.main()
 

@@ -173,6 +173,13 @@ def register_driver(odbcinst_template, conf_dir, env):
                     % (dsn, DRIVER_NAME))
 
 
+def trace_driver_manager(conf_dir, trace_file):
+    """Turns unixODBC's own tracing on in the private configuration, with
+    trace_file (relative to the client's working directory) as its log."""
+    with open(os.path.join(conf_dir, "odbcinst.ini"), "a") as f:
+        f.write("\n[ODBC]\nTrace = Yes\nTraceFile = %s\n" % trace_file)
+
+
 def client_env(base, workdir, conf_dir, client, asan_runtime, msql_conf):
     env = {k: v for k, v in base.items()
            if not k.startswith(("ODBC", "ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD"))}
@@ -333,6 +340,8 @@ def run(args):
         if "threading" in client:
             template = with_threading(template, client["threading"], workdir)
         register_driver(template, conf_dir, reg_env)
+        if "manager_trace" in client:
+            trace_driver_manager(conf_dir, client["manager_trace"])
 
         env = client_env(base_env, workdir, conf_dir, client, args.asan_runtime, msql_conf)
         returncode, out, err = run_client(args, client, env, workdir)

@@ -16,10 +16,17 @@ package Kelpo.sql.dll;
  * or never handed out makes the method raise its KELPOJAVException.
  *
  * <p>Every method raises {@link KELPOJAVException} when its ODBC call does
- * not succeed; {@code error()} then returns the driver's message. The four
- * option readers raise {@code NullPointerException} for an option that is
- * not set. One object is not meant to be shared by threads without locking;
- * objects of their own are independent.
+ * not succeed; {@code error()} then returns the message of the handle that
+ * call used. The four option readers raise {@code NullPointerException} for
+ * an option that is not set. Each option is read and set by its kind: the
+ * {@code ...OptionStr} methods for text options (such as the trace file,
+ * 105), the {@code ...OptionNum} methods for number options; the other
+ * method raises KELPOJAVException without calling ODBC. A free method the
+ * driver manager refuses keeps its key.
+ *
+ * <p>Calls on one object from several threads are let in one at a time;
+ * objects of their own run side by side. Threads sharing one object still
+ * share its one statement, so each thread is best given its own object.
  */
 public class KELPOJAV {
     /** Environment handle key; 0 when none. */
