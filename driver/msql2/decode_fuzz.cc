@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   msql::ConfigTable table;
   bool inSection = (data[0] & 0x80) != 0;
-  msql::applyConfigLine(&table, &inSection, view);
+  msql::applyConfigLine(&table, &inSection, view, 1);
   for (const char *name : {"pid_file", "unix_port", "inst_dir", "msql_user"}) {
     auto text = table.expandedText(name);
     if (text && text->size() > msql::kConfigTextLimit) __builtin_trap();
