@@ -35,7 +35,9 @@ void useLoginLimit(const DBC &dbc) {
 void useQueryLimit(const STMT &stmt) { msqlSetTimeLimits(-1, milliseconds(stmt.queryTimeout)); }
 
 ClientFailure clientFailure(const char *errorText) {
-  if (std::strcmp(errorText, MSQL_TIMED_OUT_TEXT) == 0) return ClientFailure::TimedOut;
+  // A connect that timed out names the server and port after the text.
+  if (std::strncmp(errorText, MSQL_TIMED_OUT_TEXT, sizeof MSQL_TIMED_OUT_TEXT - 1) == 0)
+    return ClientFailure::TimedOut;
   if (std::strcmp(errorText, MSQL_SERVER_GONE_TEXT) == 0 ||
       std::strcmp(errorText, MSQL_OUT_OF_STEP_TEXT) == 0)
     return ClientFailure::Lost;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "statement_test_support.h"
+#include "time_limits.h"
 
 namespace {
 
@@ -109,6 +110,26 @@ TEST_F(QueryLimitTest, ReplyOutOfTurnLosesTheConnection) {
   EXPECT_EQ(error.state, "08S01");
   EXPECT_NE(error.message.find(MSQL_OUT_OF_STEP_TEXT), std::string::npos) << error.message;
   EXPECT_EQ(received().back(), "3:DELETE FROM t\n");  // the second never went out
+}
+
+// A connect that runs out of time names its server and port behind the
+// text; it is still a time-out.
+TEST(ClientFailureTest, TextsGiveTheirSqlstate) {
+  using kelpo::driver::clientFailure;
+  using kelpo::driver::failureState;
+  struct Case {
+    const char *text;
+    const char *state;
+  } cases[] = {
+      {"MSQL server did not answer in time", "S1T00"},
+      {"MSQL server did not answer in time (connecting to db:1114); port from the default",
+       "S1T00"},
+      {"MSQL server has gone away", "08S01"},
+      {"Can't connect to MSQL server on db:1114 (Connection refused); port from the default",
+       "08001"},
+  };
+  for (const Case &c : cases)
+    EXPECT_STREQ(failureState(clientFailure(c.text), "08001"), c.state) << c.text;
 }
 
 }  // namespace
