@@ -179,6 +179,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLU
       dbc->loginTimeout = answer.value;
       dbc->loginTimeoutSet = 1;
       break;
+    case SQL_ATTR_CONNECTION_TIMEOUT: dbc->connectionTimeout = answer.value; break;
     default: break;  // the only value there is
   }
   return reportVerdict(dbc, texts, answer.verdict);
@@ -200,6 +201,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
     case SQL_LOGIN_TIMEOUT: value = loginTimeoutOf(*dbc); break;
     case SQL_TXN_ISOLATION: value = defaultIsolation(); break;
     case SQL_QUIET_MODE: value = dbc->quietMode; break;
+    case SQL_ATTR_CONNECTION_TIMEOUT: value = dbc->connectionTimeout; break;
     default: {
       OptionVerdict verdict = connectOptionAnswer(fOption, 0).verdict;
       // Statement options are read from the statement.

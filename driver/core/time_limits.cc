@@ -32,7 +32,10 @@ void useLoginLimit(const DBC &dbc) {
   msqlSetTimeLimits(limit, limit < 0 ? MSQL_DEFAULT_CONNECT_LIMIT : limit);
 }
 
-void useQueryLimit(const STMT &stmt) { msqlSetTimeLimits(-1, milliseconds(stmt.queryTimeout)); }
+void useQueryLimit(const STMT &stmt) {
+  SQLULEN seconds = stmt.queryTimeout != 0 ? stmt.queryTimeout : stmt.dbc->connectionTimeout;
+  msqlSetTimeLimits(-1, milliseconds(seconds));
+}
 
 ClientFailure clientFailure(const char *errorText) {
   // A connect that timed out names the server and port after the text.

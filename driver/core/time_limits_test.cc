@@ -96,6 +96,19 @@ TEST_F(QueryLimitTest, ConnectionQueryTimeoutReachesCatalogCalls) {
   EXPECT_EQ(stmtError(stmt).state, "S1T00");
 }
 
+// pyodbc's Connection.timeout arrives as SQL_ATTR_CONNECTION_TIMEOUT: it is
+// kept, read back, and limits a statement that has no limit of its own.
+TEST_F(QueryLimitTest, ConnectionTimeoutLimitsStatementsWithoutTheirOwn) {
+  connect({{}});
+  SQLHSTMT stmt = allocStmt();
+  ASSERT_EQ(SQLSetConnectOption(hdbc_, SQL_ATTR_CONNECTION_TIMEOUT, kOneSecond), SQL_SUCCESS);
+  SQLULEN value = 0;
+  ASSERT_EQ(SQLGetConnectOption(hdbc_, SQL_ATTR_CONNECTION_TIMEOUT, &value), SQL_SUCCESS);
+  EXPECT_EQ(value & 0xFFFFFFFFu, kOneSecond);
+  EXPECT_EQ(SQLExecDirect(stmt, sqlText("SELECT a FROM t"), SQL_NTS), SQL_ERROR);
+  EXPECT_EQ(stmtError(stmt).state, "S1T00");
+}
+
 // The server answers the first query twice. The second query must not take
 // the extra answer for its own: its connection is lost instead.
 TEST_F(QueryLimitTest, ReplyOutOfTurnLosesTheConnection) {
