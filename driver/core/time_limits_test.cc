@@ -101,10 +101,17 @@ TEST_F(QueryLimitTest, ConnectionQueryTimeoutReachesCatalogCalls) {
 TEST_F(QueryLimitTest, ConnectionTimeoutLimitsStatementsWithoutTheirOwn) {
   connect({{}});
   SQLHSTMT stmt = allocStmt();
-  ASSERT_EQ(SQLSetConnectOption(hdbc_, SQL_ATTR_CONNECTION_TIMEOUT, kOneSecond), SQL_SUCCESS);
-  SQLULEN value = 0;
-  ASSERT_EQ(SQLGetConnectOption(hdbc_, SQL_ATTR_CONNECTION_TIMEOUT, &value), SQL_SUCCESS);
-  EXPECT_EQ(value & 0xFFFFFFFFu, kOneSecond);
+  ASSERT_EQ(SQLSetConnectAttr(hdbc_, SQL_ATTR_CONNECTION_TIMEOUT,
+                              reinterpret_cast<SQLPOINTER>(kOneSecond), SQL_IS_UINTEGER),
+            SQL_SUCCESS);
+  SQLUINTEGER value = 0;
+  SQLINTEGER length = 0;
+  ASSERT_EQ(SQLGetConnectAttr(hdbc_, SQL_ATTR_CONNECTION_TIMEOUT, &value, SQL_IS_UINTEGER, &length),
+            SQL_SUCCESS);
+  EXPECT_EQ(value, kOneSecond);
+  EXPECT_EQ(length, static_cast<SQLINTEGER>(sizeof value));
+  // A text attribute is refused without its pointer being read.
+  EXPECT_EQ(SQLSetConnectAttr(hdbc_, SQL_ATTR_CURRENT_CATALOG, nullptr, SQL_NTS), SQL_ERROR);
   EXPECT_EQ(SQLExecDirect(stmt, sqlText("SELECT a FROM t"), SQL_NTS), SQL_ERROR);
   EXPECT_EQ(stmtError(stmt).state, "S1T00");
 }
