@@ -19,6 +19,10 @@ One case per run (--case), each with its own servers and directory:
                    two ports in one process
   broken_conf      a malformed msql.conf fails the connection with 08001
                    and the Config Error text; the program goes on
+  port_source      a refused connect names its port and where it came from
+                   (data source, msql.conf line N, MSQL_TCP_PORT, the
+                   default), also when msql.conf names /dev/zero, a FIFO
+                   or a directory, which are passed over without blocking
   pyodbc_timeout   pyodbc's Connection.timeout and a connection limit set
                    before connecting end a query that a silent server never
                    answers with HYT00, and connect(timeout=N) a login it
@@ -233,6 +237,63 @@ def case_broken_conf(setup, problems):
         problems.append("broken msql.conf: no Config Error line on standard error: %r" % err)
 
 
+def port_is_free(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) != 0
+
+
+def case_port_source(setup, problems):
+    workdir = setup.workdir
+    dead = dead_port()
+    no_port_conf = os.path.join(workdir, "no-port.conf")
+    with open(no_port_conf, "w") as f:
+        f.write("[general]\n# no tcp_port here\n")
+    fifo = os.path.join(workdir, "fifo.conf")
+    os.mkfifo(fifo)
+    conf_dir = os.path.join(workdir, "conf-dir")
+    os.mkdir(conf_dir)
+    v2 = "DRIVER={%s};SERVER=127.0.0.1;DATABASE=alpha" % DRIVER_NAME
+    v1 = "DRIVER={Kelpo mSQL 1.x};SERVER=127.0.0.1;DATABASE=alpha"
+    conf_port = re.search(r"tcp_port=(\d+)", open(setup.msql_conf).read()).group(1)
+    refused = r"Can't connect to MSQL server on 127\.0\.0\.1:%s \(Connection refused\); port from %s\)"
+    default = refused % (1114, "the default")
+    # (label, connection string, environment, expected message, standard error)
+    rows = [
+        ("data source", "%s;PORT=%d" % (v2, dead), {}, refused % (dead, "the data source"), None),
+        ("msql.conf", v2, {}, refused % (conf_port, "msql\\.conf line 2 of "
+                                         + re.escape(setup.msql_conf)), None),
+        ("MSQL_TCP_PORT", v1, {"MSQL_TCP_PORT": str(dead)},
+         refused % (dead, "MSQL_TCP_PORT"), None),
+        ("default", v2, {"KELPO_MSQL_CONF": no_port_conf}, default, None),
+    ]
+    for label, path in (("/dev/zero", "/dev/zero"), ("FIFO", fifo), ("directory", conf_dir)):
+        rows.append((label, v2, {"KELPO_MSQL_CONF": path}, default,
+                     "Failed to open config file: not a regular file (tried %s" % path))
+    check_default = port_is_free(1114)
+    if not check_default:
+        harness.log("port 1114 is in use here: the default port's rows check only the return")
+    for label, source, extra, message, stderr_text in rows:
+        env = setup.env("unixodbc")
+        env.update(extra)
+        # A connect that blocks is cut off long after its 5 s login limit.
+        try:
+            rc, out, err = run(["/usr/bin/python3", os.path.join(CLIENT_DIR, "connect_error.py"),
+                                source, "5"], env, workdir, label="port-" + label.replace("/", "-"),
+                               timeout=60)
+        except subprocess.TimeoutExpired:
+            problems.append("%s: the connect did not return within 60 s" % label)
+            continue
+        lines = out.splitlines()
+        if rc != 0 or len(lines) != 2 or lines[1] != "done":
+            problems.append("%s: status %d, output %r, errors %s" % (label, rc, out, err[-2000:]))
+            continue
+        if (check_default or message is not default) and \
+                not re.match(r"08001 .*can't connect to server \(%s" % message, lines[0]):
+            problems.append("%s: %r does not match %r" % (label, lines[0], message))
+        if stderr_text and stderr_text not in err:
+            problems.append("%s: standard error lacks %r: %r" % (label, stderr_text, err[-2000:]))
+
+
 class SilentServer:
     """Logs a client in and then answers nothing (greet=False: not even the
     greeting). Each connection's requests are recorded, and "hung up" once
@@ -307,6 +368,7 @@ CASES = {
     "pyodbc": (case_pyodbc, PYODBC_PROBE),
     "broken_conf": (case_broken_conf, PYODBC_PROBE),
     "pyodbc_timeout": (case_pyodbc_timeout, PYODBC_PROBE),
+    "port_source": (case_port_source, PYODBC_PROBE),
 }
 
 
