@@ -255,7 +255,8 @@ def case_port_source(setup, problems):
     v2 = "DRIVER={%s};SERVER=127.0.0.1;DATABASE=alpha" % DRIVER_NAME
     v1 = "DRIVER={Kelpo mSQL 1.x};SERVER=127.0.0.1;DATABASE=alpha"
     conf_port = re.search(r"tcp_port=(\d+)", open(setup.msql_conf).read()).group(1)
-    refused = r"Can't connect to MSQL server on 127\.0\.0\.1:%s \(Connection refused\); port from %s\)"
+    refused = (r"Can't connect to MSQL server on 127\.0\.0\.1:%s \(Connection refused\); "
+               r"port from %s\)")
     default = refused % (1114, "the default")
     # (label, connection string, environment, expected message, standard error)
     rows = [
