@@ -263,7 +263,15 @@ isql or python3, where users cannot write).
 there with the defaults commented.
 :eol.
 :p.Without any of them the driver writes "Failed to open config file", the
-reason and the files tried on standard error, and uses port 1114.
+reason and the files tried on standard error, and uses port 1114. Only a
+regular file of at most 1 MB is read; a FIFO, a device or a directory of
+one of these names is passed over with the reason "not a regular file", so no
+name can hold up a connect.
+:p.A connect that fails names the port it tried and where the port came
+from, for example "Can't connect to MSQL server on dbhost&colon.1114
+(Connection refused); port from msql.conf line 3 of /etc/kelpo/msql.conf".
+The other sources are the data source, MSQL_TCP_PORT and the services entry
+(1.x), and the default.
 :xmp.
 [General]
 tcp_port = 1114

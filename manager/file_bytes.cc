@@ -8,7 +8,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
+
+#include "regular_file.h"
 
 namespace kelpo::manager {
 namespace {
@@ -92,21 +95,18 @@ bool overwriteFileBytes(const char *path, std::string_view bytes) {
 
 }  // namespace
 
-bool readFileBytes(const char *path, std::string &bytes) {
-  FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return false;
-  bytes.clear();
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return true;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+bool readFileBytes(const char *path, std::string &bytes, std::string &refusal) {
+  kelpo::RegularFileRead file = kelpo::readRegularFile(path, kIniFileSizeLimit);
+  refusal = file.opened && !file.ok ? file.reason : std::string();
+  bytes = std::move(file.bytes);
+  return file.ok;
 }
 
 bool replaceFileBytes(const char *path, std::string_view bytes) {
   std::string target = replacedPath(path);
+  // Run as root, a rename would put a file in place of /dev/zero.
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
   std::vector<char> pattern(target.begin(), target.end());
   static constexpr char kSuffix[] = ".XXXXXX";
   pattern.insert(pattern.end(), kSuffix, kSuffix + sizeof kSuffix);

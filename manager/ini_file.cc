@@ -1,6 +1,7 @@
 #include "ini_file.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,7 +33,13 @@ DrvEntry *LoadIniFile() {
   if (path == nullptr) return nullptr;
   try {
     std::string bytes;
-    if (!readFileBytes(path, bytes)) return nullptr;
+    std::string refusal;
+    if (!readFileBytes(path, bytes, refusal)) {
+      // Said before the question whether to make a new file.
+      if (!refusal.empty())
+        std::fprintf(stderr, "kelpomgr: Kelpo.INI %s: %s\n", path, refusal.c_str());
+      return nullptr;
+    }
     return readIniText(bytes);
   } catch (const std::bad_alloc &) {
     return nullptr;  // out of memory before the first record

@@ -174,6 +174,40 @@ TEST_F(KelpomgrTest, FailedWriteEndsWithCodeTwo) {
   }
 }
 
+// A FIFO as Kelpo.INI blocked the open, /dev/zero was read until memory ran
+// out. Whatever is no regular file is named with the reason, counts as no
+// file, and is never replaced (as root, /dev/zero would be). Run under
+// timeout(1), so that a regression fails instead of hanging.
+TEST_F(KelpomgrTest, WhatIsNoRegularFileIsNamedAndLeftAlone) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string directory = dir_.file("a_directory");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  const struct {
+    std::string ini;
+    const char *actions;
+    int exitCode;
+  } cases[] = {
+      {"/dev/zero", "answer no\n", kExitNoFile},
+      {fifo, "answer yes\npress 1\nanswer ok\n", kExitWriteFailed},
+      {directory, "answer no\n", kExitNoFile},
+  };
+  for (const auto &c : cases) {
+    setenv("KELPO_INI", c.ini.c_str(), 1);
+    setenv("KELPO_PM_SCRIPT", dir_.write("actions", c.actions).c_str(), 1);
+    setenv("KELPO_PM_TRANSCRIPT", dir_.file("transcript").c_str(), 1);
+    const ProgramRun program =
+        kelpo::testing::runProgram("/usr/bin/timeout", {"20", KELPOMGR_PROGRAM}, dir_.path());
+    EXPECT_EQ(program.exitCode, c.exitCode) << c.ini << "\n" << program.err;
+    EXPECT_NE(program.err.find("kelpomgr: Kelpo.INI " + c.ini + ": not a regular file\n"),
+              std::string::npos)
+        << program.err;
+  }
+  struct stat info;
+  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(KelpomgrTest, ReadOnlyDirectoryCannotBeWritten) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   const std::string directory = dir_.file("read_only");

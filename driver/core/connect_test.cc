@@ -63,7 +63,7 @@ class ConnectTest : public CoreTest {
     }
     pointClientAt(port);
     return "Can't connect to MSQL server on 127.0.0.1:" + std::to_string(port) +
-           " (Connection refused)";
+           " (Connection refused); port from msql.conf line 2 of " + config_->path();
   }
 
   // The packets read, less the closing request that disconnecting sends.

@@ -74,6 +74,10 @@ const std::set<std::string> kEntryPoints = {
     // wide calls.
     "SQLSetStmtAttr",
     "SQLGetStmtAttr",
+    // ODBC 3 connection attributes on the connection options: unixODBC
+    // passes SQL_ATTR_CONNECTION_TIMEOUT to no other call.
+    "SQLSetConnectAttr",
+    "SQLGetConnectAttr",
 };
 
 // Exported besides the entry points.

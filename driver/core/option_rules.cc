@@ -74,6 +74,10 @@ OptionAnswer connectOptionAnswer(SQLUSMALLINT option, SQLULEN value) {
       // the warning and SQLGetConnectOption tell that auto-commit stays.
       return onlyValue(value, SQL_AUTOCOMMIT_ON, {SQL_AUTOCOMMIT_OFF});
     case SQL_LOGIN_TIMEOUT: return accept(value);  // seconds; 0 is no limit
+    case SQL_ATTR_CONNECTION_TIMEOUT:
+      // An ODBC 3 attribute, which reaches the driver through
+      // SQLSetConnectAttr; pyodbc's Connection.timeout sets it.
+      return accept(value);  // seconds; 0 is no limit
     case SQL_TXN_ISOLATION: {
       // No transactions, so no level to choose: the default stays.
       if (!isIsolationLevel(value)) return kBadValue;

@@ -3,12 +3,16 @@
 // options. option_rules.cc decides; this file checks the handles, stores
 // what is kept and reports the outcome.
 //
-// The two attribute calls are here for unixODBC: its wide SQLSetStmtAttrW
+// The attribute calls are here for unixODBC: its wide SQLSetStmtAttrW
 // (Qt's QODBC sets the cursor type with it) answers IM001 for a driver
-// without SQLSetStmtAttr rather than turning to SQLSetStmtOption. They
-// make no ODBC 3 driver of this one; that takes SQLAllocHandle.
+// without SQLSetStmtAttr rather than turning to SQLSetStmtOption, and its
+// SQLSetConnectAttr refuses SQL_ATTR_CONNECTION_TIMEOUT (pyodbc's
+// Connection.timeout) itself for a driver without SQLSetConnectAttr, and
+// drops it when set before connecting. They make no ODBC 3 driver of this
+// one; that takes SQLAllocHandle.
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "diag.h"
 #include "entry_lock.h"
@@ -44,6 +48,8 @@ constexpr OptionTexts kSetStmtTexts = KELPO_OPTION_TEXTS("SQLSetStmtOption");
 constexpr OptionTexts kGetStmtTexts = KELPO_OPTION_TEXTS("SQLGetStmtOption");
 constexpr OptionTexts kSetAttrTexts = KELPO_OPTION_TEXTS("SQLSetStmtAttr");
 constexpr OptionTexts kGetAttrTexts = KELPO_OPTION_TEXTS("SQLGetStmtAttr");
+constexpr OptionTexts kSetConnectAttrTexts = KELPO_OPTION_TEXTS("SQLSetConnectAttr");
+constexpr OptionTexts kGetConnectAttrTexts = KELPO_OPTION_TEXTS("SQLGetConnectAttr");
 #undef KELPO_OPTION_TEXTS
 
 // Reports a verdict other than Accept; Substitute is the only success.
@@ -146,21 +152,11 @@ SQLRETURN getStatementOption(STMT *stmt, const OptionTexts &texts, SQLUSMALLINT 
   return answerValue(stmt, texts, option, value, wide, pvParam);
 }
 
-}  // namespace
-
-extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
-                                                              SQLULEN vParam) {
-  const EntryGuard entryGuard;
-  const OptionTexts &texts = kSetConnectTexts;
-  traceSetArguments(texts.function, "lpdbc", hdbc, fOption, vParam);
-  auto *dbc = static_cast<DBC *>(hdbc);
-  if (dbc == nullptr || dbc->env == nullptr)
-    return invalidHandle(texts.function, "NULL == lpdbc / *lpdbc");
-
-  OptionAnswer answer = connectOptionAnswer(fOption, vParam);
+SQLRETURN setConnectOption(DBC *dbc, const OptionTexts &texts, SQLUSMALLINT option, SQLULEN value) {
+  OptionAnswer answer = connectOptionAnswer(option, value);
   if (answer.verdict != OptionVerdict::Accept && answer.verdict != OptionVerdict::Substitute)
     return reportVerdict(dbc, texts, answer.verdict);
-  switch (fOption) {
+  switch (option) {
     case SQL_ACCESS_MODE: dbc->accessMode = static_cast<int32_t>(answer.value); break;
     case SQL_QUIET_MODE: dbc->quietMode = answer.value; break;
     case SQL_MAX_ROWS:
@@ -179,9 +175,46 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLU
       dbc->loginTimeout = answer.value;
       dbc->loginTimeoutSet = 1;
       break;
+    case SQL_ATTR_CONNECTION_TIMEOUT: dbc->connectionTimeout = answer.value; break;
     default: break;  // the only value there is
   }
   return reportVerdict(dbc, texts, answer.verdict);
+}
+
+SQLRETURN getConnectOption(DBC *dbc, const OptionTexts &texts, SQLUSMALLINT option,
+                           OptionWidth width, SQLPOINTER pvParam) {
+  SQLULEN value = 0;
+  switch (option) {
+    case SQL_ACCESS_MODE: value = static_cast<SQLULEN>(dbc->accessMode); break;
+    case SQL_AUTOCOMMIT: value = SQL_AUTOCOMMIT_ON; break;
+    case SQL_LOGIN_TIMEOUT: value = loginTimeoutOf(*dbc); break;
+    case SQL_TXN_ISOLATION: value = defaultIsolation(); break;
+    case SQL_QUIET_MODE: value = dbc->quietMode; break;
+    case SQL_ATTR_CONNECTION_TIMEOUT: value = dbc->connectionTimeout; break;
+    default: {
+      OptionVerdict verdict = connectOptionAnswer(option, 0).verdict;
+      // Statement options are read from the statement.
+      if (isStatementOption(option) || verdict != OptionVerdict::NotCapable)
+        verdict = OptionVerdict::OutOfRange;
+      return reportVerdict(dbc, texts, verdict);
+    }
+  }
+  bool wide = option == SQL_QUIET_MODE;
+  if (width != OptionWidth::AsOption) wide = width == OptionWidth::Wide;
+  return answerValue(dbc, texts, option, value, wide, pvParam);
+}
+
+}  // namespace
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
+                                                              SQLULEN vParam) {
+  const EntryGuard entryGuard;
+  const OptionTexts &texts = kSetConnectTexts;
+  traceSetArguments(texts.function, "lpdbc", hdbc, fOption, vParam);
+  auto *dbc = static_cast<DBC *>(hdbc);
+  if (dbc == nullptr || dbc->env == nullptr)
+    return invalidHandle(texts.function, "NULL == lpdbc / *lpdbc");
+  return setConnectOption(dbc, texts, fOption, vParam);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLUSMALLINT fOption,
@@ -192,23 +225,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC hdbc, SQLU
   auto *dbc = static_cast<DBC *>(hdbc);
   if (dbc == nullptr || dbc->env == nullptr)
     return invalidHandle(texts.function, "NULL == lpdbc / *lpdbc");
-
-  SQLULEN value = 0;
-  switch (fOption) {
-    case SQL_ACCESS_MODE: value = static_cast<SQLULEN>(dbc->accessMode); break;
-    case SQL_AUTOCOMMIT: value = SQL_AUTOCOMMIT_ON; break;
-    case SQL_LOGIN_TIMEOUT: value = loginTimeoutOf(*dbc); break;
-    case SQL_TXN_ISOLATION: value = defaultIsolation(); break;
-    case SQL_QUIET_MODE: value = dbc->quietMode; break;
-    default: {
-      OptionVerdict verdict = connectOptionAnswer(fOption, 0).verdict;
-      // Statement options are read from the statement.
-      if (isStatementOption(fOption) || verdict != OptionVerdict::NotCapable)
-        verdict = OptionVerdict::OutOfRange;
-      return reportVerdict(dbc, texts, verdict);
-    }
-  }
-  return answerValue(dbc, texts, fOption, value, fOption == SQL_QUIET_MODE, pvParam);
+  return getConnectOption(dbc, texts, fOption, OptionWidth::AsOption, pvParam);
 }
 
 extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT hstmt, SQLUSMALLINT fOption,
@@ -265,6 +282,47 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT hstmt, SQLINTE
     return reportVerdict(stmt, texts, OptionVerdict::OutOfRange);
   else
     rc = getStatementOption(stmt, texts, static_cast<SQLUSMALLINT>(option), width, rgbValue);
+  if (rc == SQL_SUCCESS && pcbValue != nullptr)
+    *pcbValue = width == OptionWidth::Wide ? sizeof(SQLULEN) : sizeof(SQLUINTEGER);
+  return rc;
+}
+
+// The connection attributes that have connection options keep their numbers;
+// text attributes (SQL_ATTR_CURRENT_CATALOG, SQL_ATTR_TRACEFILE, ...) are
+// refused before their pointer is looked at.
+bool hasConnectOption(SQLINTEGER attribute) {
+  return attribute >= 0 && attribute <= std::numeric_limits<SQLUSMALLINT>::max();
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC hdbc, SQLINTEGER fAttribute,
+                                                            SQLPOINTER rgbValue,
+                                                            SQLINTEGER cbValue) {
+  const EntryGuard entryGuard;
+  (void)cbValue;  // every attribute kept is a number, passed in the pointer
+  const OptionTexts &texts = kSetConnectAttrTexts;
+  const auto value = reinterpret_cast<SQLULEN>(rgbValue);
+  traceSetArguments(texts.function, "lpdbc", hdbc, fAttribute, value);
+  auto *dbc = static_cast<DBC *>(hdbc);
+  if (dbc == nullptr || dbc->env == nullptr)
+    return invalidHandle(texts.function, "NULL == lpdbc / *lpdbc");
+  if (!hasConnectOption(fAttribute)) return reportVerdict(dbc, texts, OptionVerdict::OutOfRange);
+  return setConnectOption(dbc, texts, static_cast<SQLUSMALLINT>(fAttribute), value);
+}
+
+extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC hdbc, SQLINTEGER fAttribute,
+                                                            SQLPOINTER rgbValue,
+                                                            SQLINTEGER cbValueMax,
+                                                            SQLINTEGER *pcbValue) {
+  const EntryGuard entryGuard;
+  const OptionTexts &texts = kGetConnectAttrTexts;
+  traceGetArguments(texts.function, "lpdbc", hdbc, fAttribute, rgbValue);
+  auto *dbc = static_cast<DBC *>(hdbc);
+  if (dbc == nullptr || dbc->env == nullptr)
+    return invalidHandle(texts.function, "NULL == lpdbc / *lpdbc");
+  if (!hasConnectOption(fAttribute)) return reportVerdict(dbc, texts, OptionVerdict::OutOfRange);
+  const OptionWidth width = attributeWidth(cbValueMax);
+  SQLRETURN rc =
+      getConnectOption(dbc, texts, static_cast<SQLUSMALLINT>(fAttribute), width, rgbValue);
   if (rc == SQL_SUCCESS && pcbValue != nullptr)
     *pcbValue = width == OptionWidth::Wide ? sizeof(SQLULEN) : sizeof(SQLUINTEGER);
   return rc;

@@ -66,6 +66,9 @@ struct DBC {
   int32_t loginTimeoutSet;
   SQLULEN loginTimeout;
   SQLULEN defaultQueryTimeout;  // SQL_QUERY_TIMEOUT for statements allocated later
+  // SQL_ATTR_CONNECTION_TIMEOUT in seconds: the limit of every statement
+  // request whose own SQL_QUERY_TIMEOUT is 0 (0: none).
+  SQLULEN connectionTimeout;
 };
 
 struct STMT {

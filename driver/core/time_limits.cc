@@ -32,10 +32,15 @@ void useLoginLimit(const DBC &dbc) {
   msqlSetTimeLimits(limit, limit < 0 ? MSQL_DEFAULT_CONNECT_LIMIT : limit);
 }
 
-void useQueryLimit(const STMT &stmt) { msqlSetTimeLimits(-1, milliseconds(stmt.queryTimeout)); }
+void useQueryLimit(const STMT &stmt) {
+  SQLULEN seconds = stmt.queryTimeout != 0 ? stmt.queryTimeout : stmt.dbc->connectionTimeout;
+  msqlSetTimeLimits(-1, milliseconds(seconds));
+}
 
 ClientFailure clientFailure(const char *errorText) {
-  if (std::strcmp(errorText, MSQL_TIMED_OUT_TEXT) == 0) return ClientFailure::TimedOut;
+  // A connect that timed out names the server and port after the text.
+  if (std::strncmp(errorText, MSQL_TIMED_OUT_TEXT, sizeof MSQL_TIMED_OUT_TEXT - 1) == 0)
+    return ClientFailure::TimedOut;
   if (std::strcmp(errorText, MSQL_SERVER_GONE_TEXT) == 0 ||
       std::strcmp(errorText, MSQL_OUT_OF_STEP_TEXT) == 0)
     return ClientFailure::Lost;

@@ -19,7 +19,8 @@ SQLULEN loginTimeoutOf(const DBC &dbc);
 // Before SQLConnect talks to the server: connect, greeting, login and the
 // database selection each keep to the login limit.
 void useLoginLimit(const DBC &dbc);
-// Before a statement's request: its reply keeps to SQL_QUERY_TIMEOUT.
+// Before a statement's request: its reply keeps to SQL_QUERY_TIMEOUT, or,
+// when that is 0, to the connection's SQL_ATTR_CONNECTION_TIMEOUT.
 void useQueryLimit(const STMT &stmt);
 
 // Why a call of the client library failed, from its error text.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "statement_test_support.h"
+#include "time_limits.h"
 
 namespace {
 
@@ -95,6 +96,26 @@ TEST_F(QueryLimitTest, ConnectionQueryTimeoutReachesCatalogCalls) {
   EXPECT_EQ(stmtError(stmt).state, "S1T00");
 }
 
+// pyodbc's Connection.timeout arrives as SQL_ATTR_CONNECTION_TIMEOUT: it is
+// kept, read back, and limits a statement that has no limit of its own.
+TEST_F(QueryLimitTest, ConnectionTimeoutLimitsStatementsWithoutTheirOwn) {
+  connect({{}});
+  SQLHSTMT stmt = allocStmt();
+  ASSERT_EQ(SQLSetConnectAttr(hdbc_, SQL_ATTR_CONNECTION_TIMEOUT,
+                              reinterpret_cast<SQLPOINTER>(kOneSecond), SQL_IS_UINTEGER),
+            SQL_SUCCESS);
+  SQLUINTEGER value = 0;
+  SQLINTEGER length = 0;
+  ASSERT_EQ(SQLGetConnectAttr(hdbc_, SQL_ATTR_CONNECTION_TIMEOUT, &value, SQL_IS_UINTEGER, &length),
+            SQL_SUCCESS);
+  EXPECT_EQ(value, kOneSecond);
+  EXPECT_EQ(length, static_cast<SQLINTEGER>(sizeof value));
+  // A text attribute is refused without its pointer being read.
+  EXPECT_EQ(SQLSetConnectAttr(hdbc_, SQL_ATTR_CURRENT_CATALOG, nullptr, SQL_NTS), SQL_ERROR);
+  EXPECT_EQ(SQLExecDirect(stmt, sqlText("SELECT a FROM t"), SQL_NTS), SQL_ERROR);
+  EXPECT_EQ(stmtError(stmt).state, "S1T00");
+}
+
 // The server answers the first query twice. The second query must not take
 // the extra answer for its own: its connection is lost instead.
 TEST_F(QueryLimitTest, ReplyOutOfTurnLosesTheConnection) {
@@ -109,6 +130,26 @@ TEST_F(QueryLimitTest, ReplyOutOfTurnLosesTheConnection) {
   EXPECT_EQ(error.state, "08S01");
   EXPECT_NE(error.message.find(MSQL_OUT_OF_STEP_TEXT), std::string::npos) << error.message;
   EXPECT_EQ(received().back(), "3:DELETE FROM t\n");  // the second never went out
+}
+
+// A connect that runs out of time names its server and port behind the
+// text; it is still a time-out.
+TEST(ClientFailureTest, TextsGiveTheirSqlstate) {
+  using kelpo::driver::clientFailure;
+  using kelpo::driver::failureState;
+  struct Case {
+    const char *text;
+    const char *state;
+  } cases[] = {
+      {"MSQL server did not answer in time", "S1T00"},
+      {"MSQL server did not answer in time (connecting to db:1114); port from the default",
+       "S1T00"},
+      {"MSQL server has gone away", "08S01"},
+      {"Can't connect to MSQL server on db:1114 (Connection refused); port from the default",
+       "08001"},
+  };
+  for (const Case &c : cases)
+    EXPECT_STREQ(failureState(clientFailure(c.text), "08001"), c.state) << c.text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "msql_wire.h"
+#include "server_address.h"
 
 namespace msql {
 
@@ -12,7 +13,7 @@ constexpr int kDefaultServerPort = wire::kDefaultPortLevel1;
 
 // 4333; the port of the services entry "msql"/tcp when there is one; the
 // value of MSQL_TCP_PORT, read as a decimal number, when the variable is set
-// (null when it is not), overriding both.
-int chooseServerPort(std::optional<int> servicesPort, const char *tcpPortVariable);
+// (null when it is not), overriding both; with where it came from.
+ServerPort chooseServerPort(std::optional<int> servicesPort, const char *tcpPortVariable);
 
 }  // namespace msql

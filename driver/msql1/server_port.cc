@@ -24,7 +24,7 @@ std::optional<int> servicesPort() {
 
 }  // namespace
 
-std::optional<int> serverPort() {
+std::optional<ServerPort> serverPort() {
   return chooseServerPort(servicesPort(), std::getenv("MSQL_TCP_PORT"));
 }
 

@@ -136,6 +136,7 @@ class ConnectionTable {
 struct ClientConfig {
   ConfigTable table;
   bool loaded = false;
+  std::string path;  // the file the table was read from; empty: none
   // The "Config Error" text of a malformed file; while set, no connection
   // is opened.
   std::string error;

@@ -1,20 +1,20 @@
 // Loading msql.conf and looking its values up.
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client_state.h"
 #include "config_files.h"
 #include "config_parse.h"
 #include "msql_internal.h"
+#include "regular_file.h"
+#include "server_address.h"
 
 namespace msql {
 
@@ -45,31 +45,18 @@ std::vector<std::string> candidatesFor(const char *path) {
 // What msqlConfigInt answers for a name that is no integer directive.
 constexpr int kNoConfigNumber = -1;
 
-// Room for one line of msql.conf as read, with its line feed and NUL.
-constexpr int kConfigLineSize = 160;
-
-struct FileCloser {
-  void operator()(FILE *stream) const { std::fclose(stream); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-// Reads an opened file into the table; false, with the "Config Error" text
+// Feeds the file's text into the table; false, with the "Config Error" text
 // stored, on the first malformed line.
-bool readConfigFile(FILE *stream, const std::string &path, ClientConfig *config) {
-  // A longer line arrives in pieces, each taken as a line.
-  char line[kConfigLineSize];
+bool readConfigText(std::string_view text, const std::string &path, ClientConfig *config) {
   int lineNumber = 0;
   bool inSection = false;
-  while (std::fgets(line, sizeof line, stream) != nullptr) {
+  while (!text.empty()) {
+    std::string line(takeConfigLine(&text));
     ++lineNumber;
-    size_t length = std::strlen(line);
     // Read as text: a CR LF line end is a line feed.
-    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') {
-      line[length - 2] = '\n';
-      line[--length] = '\0';
-    }
-    if (const char *error =
-            applyConfigLine(&config->table, &inSection, std::string_view(line, length))) {
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
+      line.replace(line.size() - 2, 2, "\n");
+    if (const char *error = applyConfigLine(&config->table, &inSection, line, lineNumber)) {
       config->error = configErrorText(error, lineNumber, path);
       return false;
     }
@@ -81,7 +68,7 @@ bool readConfigFile(FILE *stream, const std::string &path, ClientConfig *config)
 
 bool configLoaded() { return config().loaded; }
 
-std::optional<int> serverPort() {
+std::optional<ServerPort> serverPort() {
   if (!config().loaded) msqlLoadConfig(nullptr);
   if (!config().error.empty()) {
     // The connection fails instead of the process: the caller may be any
@@ -89,7 +76,9 @@ std::optional<int> serverPort() {
     setError("%s", config().error.c_str());
     return std::nullopt;
   }
-  return msqlConfigInt("tcp_port");
+  const ConfigEntry *port = config().table.find("tcp_port");
+  if (port->line == 0) return ServerPort{port->number, kDefaultPortSource};
+  return ServerPort{port->number, configPortSource(port->line, config().path)};
 }
 
 }  // namespace msql
@@ -100,12 +89,16 @@ int msqlLoadConfig(const char *path) {
   config.error.clear();
   std::vector<msql::ConfigOpenFailure> failures;
   for (const std::string &candidate : msql::candidatesFor(path)) {
-    msql::File stream(std::fopen(candidate.c_str(), "r"));
-    if (!stream) {
-      failures.push_back({candidate, std::strerror(errno)});
+    // A FIFO, a device or a directory is passed over like a missing file,
+    // so that no name can hang or spin the connect.
+    kelpo::RegularFileRead file =
+        kelpo::readRegularFile(candidate.c_str(), msql::kConfigFileSizeLimit);
+    if (!file.ok) {
+      failures.push_back({candidate, file.reason});
       continue;
     }
-    if (msql::readConfigFile(stream.get(), candidate, &config)) return 0;
+    config.path = candidate;
+    if (msql::readConfigText(file.bytes, candidate, &config)) return 0;
     std::fprintf(stderr, "\n%s\n\n", config.error.c_str());
     msql::setError("%s", config.error.c_str());
     return -1;

@@ -36,6 +36,10 @@ std::string openFailureText(const std::vector<ConfigOpenFailure> &failures) {
   return text + "; the defaults are in force";
 }
 
+std::string configPortSource(int lineNumber, std::string_view path) {
+  return "msql.conf line " + std::to_string(lineNumber) + " of " + std::string(path);
+}
+
 std::string configErrorText(std::string_view message, int lineNumber, std::string_view path) {
   return "Config Error : " + std::string(message) + " at line " + std::to_string(lineNumber) +
          " of " + std::string(path);

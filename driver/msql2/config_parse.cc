@@ -1,5 +1,6 @@
 #include "config_parse.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
@@ -80,7 +81,17 @@ std::string configFileBeside(std::string_view programPath) {
   return directory + "msql.conf";
 }
 
-const char *applyConfigLine(ConfigTable *table, bool *inSection, std::string_view line) {
+std::string_view takeConfigLine(std::string_view *rest) {
+  size_t piece = std::min(rest->size(), kConfigLineSize - 1);
+  size_t lineFeed = rest->substr(0, piece).find('\n');
+  if (lineFeed != std::string_view::npos) piece = lineFeed + 1;
+  std::string_view line = rest->substr(0, piece);
+  rest->remove_prefix(piece);
+  return line.substr(0, line.find('\0'));
+}
+
+const char *applyConfigLine(ConfigTable *table, bool *inSection, std::string_view line,
+                            int lineNumber) {
   size_t at = 0;
   while (at < line.size() && isBlank(line[at])) ++at;
   line.remove_prefix(at);
@@ -113,8 +124,10 @@ const char *applyConfigLine(ConfigTable *table, bool *inSection, std::string_vie
   if (entry == nullptr) return "Unknown directive";
   if (!entry->isInteger) {
     entry->text = std::string(value);
+    entry->line = lineNumber;
   } else if (std::optional<int> number = digitsValue(value)) {
     entry->number = *number;
+    entry->line = lineNumber;
   }
   return nullptr;
 }

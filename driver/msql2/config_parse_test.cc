@@ -1,6 +1,8 @@
 #include "config_parse.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@ TEST(MsqlConfigLine, SetsDirectivesInsideTheSection) {
   for (const Case &c : cases) {
     ConfigTable table;
     bool inSection = true;
-    EXPECT_EQ(applyConfigLine(&table, &inSection, c.line), nullptr) << c.line;
+    EXPECT_EQ(applyConfigLine(&table, &inSection, c.line, 1), nullptr) << c.line;
     const ConfigEntry *entry = table.find(c.directive);
     ASSERT_NE(entry, nullptr);
     if (c.text == nullptr)
@@ -65,10 +67,42 @@ TEST(MsqlConfigLine, SectionsCommentsAndErrors) {
   for (const Case &c : cases) {
     ConfigTable table;
     bool inSection = c.inSectionBefore;
-    const char *error = applyConfigLine(&table, &inSection, c.line);
+    const char *error = applyConfigLine(&table, &inSection, c.line, 1);
     EXPECT_STREQ(error, c.error) << c.line;
     EXPECT_EQ(inSection, c.inSectionAfter) << c.line;
   }
+}
+
+// The port's line is kept for the message of a failed connect; a value that
+// is ignored leaves the line that set the port before.
+TEST(MsqlConfigLine, RemembersTheLineThatSetTheValue) {
+  ConfigTable table;
+  bool inSection = true;
+  EXPECT_EQ(table.find("tcp_port")->line, 0);
+  applyConfigLine(&table, &inSection, "tcp_port = 2000\n", 3);
+  applyConfigLine(&table, &inSection, "tcp_port = abc\n", 5);
+  EXPECT_EQ(table.find("tcp_port")->number, 2000);
+  EXPECT_EQ(table.find("tcp_port")->line, 3);
+}
+
+// The pieces a line-by-line read into 160 bytes has always given.
+TEST(MsqlConfigLine, TakesLinesAsTheFileWasAlwaysRead) {
+  std::string longLine(200, 'x');
+  std::string text = "a\r\nb\n" + longLine + "\n" + std::string("c\0d\ne", 5);
+  std::string_view rest = text;
+  std::vector<std::string> lines;
+  while (!rest.empty()) lines.emplace_back(takeConfigLine(&rest));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a\r\n", "b\n", std::string(159, 'x'),
+                                             std::string(41, 'x') + "\n", "c", "e"}));
+  // Bytes of nothing but NULs give empty lines and come to an end.
+  std::string zeros(1000, '\0');
+  rest = zeros;
+  int count = 0;
+  while (!rest.empty()) {
+    EXPECT_EQ(takeConfigLine(&rest), "");
+    ++count;
+  }
+  EXPECT_EQ(count, 7);
 }
 
 TEST(MsqlConfigTable, ExpandsInstDirOnceAndLeavesOtherPercentSigns) {
@@ -80,13 +114,13 @@ TEST(MsqlConfigTable, ExpandsInstDirOnceAndLeavesOtherPercentSigns) {
   EXPECT_EQ(table.expandedText("nonsense"), std::nullopt);
 
   bool inSection = true;
-  applyConfigLine(&table, &inSection, "inst_dir = /x/%I\n");
-  applyConfigLine(&table, &inSection, "pid_file = %I%%q%I%\n");
+  applyConfigLine(&table, &inSection, "inst_dir = /x/%I\n", 1);
+  applyConfigLine(&table, &inSection, "pid_file = %I%%q%I%\n", 2);
   EXPECT_EQ(table.expandedText("inst_dir"), "/x/%I");
   EXPECT_EQ(table.expandedText("pid_file"), "/x/%I%%q/x/%I%");
 
-  applyConfigLine(&table, &inSection, ("inst_dir = " + std::string(150, 'd') + "\n").c_str());
-  applyConfigLine(&table, &inSection, "msql_user = %I%I\n");
+  applyConfigLine(&table, &inSection, ("inst_dir = " + std::string(150, 'd') + "\n").c_str(), 3);
+  applyConfigLine(&table, &inSection, "msql_user = %I%I\n", 4);
   EXPECT_EQ(table.expandedText("msql_user"), std::string(199, 'd'));
 }
 

@@ -1,11 +1,16 @@
 // Loading msql.conf from a file.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "config_files.h"
 #include "msql.h"
 #include "msql_internal.h"
 #include "temp_dir.h"
@@ -125,6 +130,65 @@ TEST_F(MsqlConfigFileTest, MalformedFileFailsTheConnectionNamingFileAndLine) {
     // The connection fails before any socket is made.
     EXPECT_EQ(msqlOpenServer("127.0.0.1", "u"), -1);
     EXPECT_STREQ(msqlCopyError(nullptr), text.c_str());
+  }
+}
+
+// A FIFO would block the open and /dev/zero feed the line reader without
+// end: whatever the name points at, the load returns, passes it over like a
+// missing file and keeps the defaults. Each load runs in a child with an
+// alarm, so that a regression fails the test instead of hanging it.
+TEST_F(MsqlConfigFileTest, WhatIsNoRegularFileIsPassedOverWithoutBlocking) {
+  // Forked, not run anew: the child must see this test's files.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string large =
+      write("[general]\ntcp_port = 2000\n" + std::string(kConfigFileSizeLimit, '#'));
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"/dev/zero", "not a regular file"},
+      {fifo, "not a regular file"},
+      {dir_.path(), "not a regular file"},
+      {large, "larger than " + std::to_string(kConfigFileSizeLimit) + " bytes"},
+  };
+  for (const Case &c : cases) {
+    ::setenv("KELPO_MSQL_CONF", c.path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+          ::alarm(20);
+          bool refused = msqlLoadConfig(nullptr) == -1 && msqlConfigInt("tcp_port") == 1114 &&
+                         serverPort()->source == "the default";
+          std::exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::HasSubstr("Failed to open config file: " + c.reason + " (tried " + c.path))
+        << c.path;
+  }
+}
+
+// The port's source, for the message of a failed connect: the line that
+// last set it (a value that is no number keeps the line before), or the
+// default when the file does not set it.
+TEST_F(MsqlConfigFileTest, PortSourceNamesTheLineAndTheFile) {
+  struct Case {
+    std::string content;
+    int port;
+    std::string source;
+  } cases[] = {
+      {"[general]\n# c\ntcp_port = 2000\n", 2000, "msql.conf line 3 of "},
+      {"[general]\ntcp_port = 2000\ntcp_port = abc\n", 2000, "msql.conf line 2 of "},
+      {"[general]\nmsql_user = m\n", 1114, "the default"},
+  };
+  for (const Case &c : cases) {
+    resetForTest();
+    std::string path = write(c.content);
+    ASSERT_EQ(msqlLoadConfig(path.c_str()), 0);
+    std::optional<ServerPort> port = serverPort();
+    ASSERT_TRUE(port.has_value());
+    EXPECT_EQ(port->number, c.port) << c.content;
+    EXPECT_EQ(port->source, c.source == "the default" ? c.source : c.source + path) << c.content;
   }
 }
 

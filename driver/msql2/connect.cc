@@ -129,10 +129,11 @@ int openServer(const char *host, const char *user) {
   host = address.host.c_str();
   // A port given with the host wins over the configured one, and then
   // msql.conf need not be read at all.
-  std::optional<int> port = address.port ? address.port : serverPort();
+  std::optional<ServerPort> port =
+      address.port ? ServerPort{*address.port, kHostPortSource} : serverPort();
   if (!port) return -1;
   storeText(state.hostText, address.host + " via TCP/IP");
-  msqlTrace(DEBUG_API, "Server name = %s.  Using TCP sock (%d)\n", host, *port);
+  msqlTrace(DEBUG_API, "Server name = %s.  Using TCP sock (%d)\n", host, port->number);
 
   int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (sock < 0) {
@@ -154,15 +155,19 @@ int openServer(const char *host, const char *user) {
   // One limit for connect, greeting and login together.
   int limit = state.connectLimitMs < 0 ? state.defaultConnectLimitMs : state.connectLimitMs;
   Deadline deadline = Deadline::after(limit);
-  ConnectOutcome connected = connectTo(sock, ip, *port, deadline);
+  ConnectOutcome connected = connectTo(sock, ip, port->number, deadline);
   if (connected != ConnectOutcome::Connected) {
     int error = errno;
+    // Host and port as a data source may give them, why, and where the port
+    // came from: the standard error line below is lost on applications
+    // without a console, and a port from a forgotten msql.conf is a common
+    // surprise. The source comes last, where a long path may be cut.
     if (connected == ConnectOutcome::TimedOut) {
-      setError("%s", MSQL_TIMED_OUT_TEXT);
+      setError("%s (connecting to %s:%d)%s%s", MSQL_TIMED_OUT_TEXT, host, port->number,
+               MSQL_PORT_SOURCE_TEXT, port->source.c_str());
     } else {
-      // Host and port as a data source may give them, and why: the standard
-      // error line below is lost on applications without a console.
-      setError("%s %s:%d (%s)", MSQL_CANNOT_CONNECT_TEXT, host, *port, std::strerror(error));
+      setError("%s %s:%d (%s)%s%s", MSQL_CANNOT_CONNECT_TEXT, host, port->number,
+               std::strerror(error), MSQL_PORT_SOURCE_TEXT, port->source.c_str());
       std::fprintf(stderr, "Connect: %s\n", std::strerror(error));
     }
     ::close(sock);

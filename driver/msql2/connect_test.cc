@@ -88,24 +88,25 @@ TEST_F(MsqlConnectTest, BadOpeningsFailAndCloseTheSocket) {
   }
 }
 
+// A refused connect names the port and where it came from.
 TEST_F(MsqlConnectTest, UnreachableServersAreReported) {
   int port;
   {
     // A port where nobody listens: our server's, after it is gone.
     FakeServer gone({});
     port = gone.port();
-    FakeClientConfig config(port);
-    msqlLoadConfig(config.path().c_str());
   }
+  FakeClientConfig config(port);
+  msqlLoadConfig(config.path().c_str());
+  std::string refused =
+      "Can't connect to MSQL server on 127.0.0.1:" + std::to_string(port) + " (Connection refused)";
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(msqlOpenServer("no-such-host.invalid", "u"), -1);
   EXPECT_EQ(errorText(), "Unknown MSQL Server Host (no-such-host.invalid)");
   EXPECT_EQ(msqlOpenServer("127.0.0.1", "u"), -1);
-  EXPECT_EQ(errorText(), "Can't connect to MSQL server on 127.0.0.1:" + std::to_string(port) +
-                             " (Connection refused)");
+  EXPECT_EQ(errorText(), refused + "; port from msql.conf line 2 of " + config.path());
   EXPECT_EQ(msqlOpenServer(("127.0.0.1:" + std::to_string(port)).c_str(), "u"), -1);
-  EXPECT_EQ(errorText(), "Can't connect to MSQL server on 127.0.0.1:" + std::to_string(port) +
-                             " (Connection refused)");
+  EXPECT_EQ(errorText(), refused + "; port from the data source");
   EXPECT_EQ(msqlOpenServer("127.0.0.1:http", "u"), -1);
   EXPECT_EQ(errorText(), "Bad port in MSQL server address (127.0.0.1:http)");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -84,7 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   msql::ConfigTable table;
   bool inSection = (data[0] & 0x80) != 0;
-  msql::applyConfigLine(&table, &inSection, view);
+  msql::applyConfigLine(&table, &inSection, view, 1);
+  // The bytes as a whole file: every piece is shorter than the line buffer
+  // and the pieces use up the text.
+  std::string_view rest = view;
+  for (int lineNumber = 1; !rest.empty(); ++lineNumber) {
+    size_t before = rest.size();
+    std::string_view line = msql::takeConfigLine(&rest);
+    if (line.size() >= msql::kConfigLineSize || rest.size() >= before) __builtin_trap();
+    msql::applyConfigLine(&table, &inSection, line, lineNumber);
+  }
   for (const char *name : {"pid_file", "unix_port", "inst_dir", "msql_user"}) {
     auto text = table.expandedText(name);
     if (text && text->size() > msql::kConfigTextLimit) __builtin_trap();

@@ -67,10 +67,16 @@ constexpr char MSQL_TIMED_OUT_TEXT[] = "MSQL server did not answer in time";
 // is lost, since every later reply would be taken for the wrong request's.
 constexpr char MSQL_OUT_OF_STEP_TEXT[] = "MSQL server sent a reply that no request asked for";
 // The beginnings of msqlOpenServer's error texts that name the server:
-// "<MSQL_CANNOT_CONNECT_TEXT> HOST:PORT (REASON)" when the TCP connect
-// failed, "<MSQL_UNKNOWN_HOST_TEXT> (HOST)" when the name does not resolve.
+// "<MSQL_CANNOT_CONNECT_TEXT> HOST:PORT (REASON)<MSQL_PORT_SOURCE_TEXT>SOURCE"
+// when the TCP connect failed, "<MSQL_TIMED_OUT_TEXT> (connecting to
+// HOST:PORT)<MSQL_PORT_SOURCE_TEXT>SOURCE" when it took too long, and
+// "<MSQL_UNKNOWN_HOST_TEXT> (HOST)" when the name does not resolve. SOURCE
+// says where the port came from: "the default", "msql.conf line N of FILE",
+// "the data source" (a port given with the host), and in the 1.x library
+// "MSQL_TCP_PORT" or "the services entry msql/tcp".
 constexpr char MSQL_CANNOT_CONNECT_TEXT[] = "Can't connect to MSQL server on";
 constexpr char MSQL_UNKNOWN_HOST_TEXT[] = "Unknown MSQL Server Host";
+constexpr char MSQL_PORT_SOURCE_TEXT[] = "; port from ";
 
 // ---- Debug switches ------------------------------------------------------
 

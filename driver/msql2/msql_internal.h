@@ -13,6 +13,7 @@
 #include "packed_rows.h"
 #include "result_arena.h"
 #include "row_decode.h"
+#include "server_address.h"
 
 namespace msql {
 
@@ -148,11 +149,12 @@ ResultHandle *listRequest(Connection &conn, int code, const char *columnName,
 
 void readDebugSwitches();
 
-// The port msqlOpenServer connects to when the host names none: msql.conf's
-// tcp_port, loaded on first use, in the 2.x library; 4333, the services entry
-// and MSQL_TCP_PORT in the 1.x library, which has no configuration file.
-// None, with the error text set, while msql.conf is malformed.
-std::optional<int> serverPort();
+// The port msqlOpenServer connects to when the host names none, and where
+// it came from: msql.conf's tcp_port, loaded on first use, in the 2.x
+// library; 4333, the services entry and MSQL_TCP_PORT in the 1.x library,
+// which has no configuration file. None, with the error text set, while
+// msql.conf is malformed.
+std::optional<ServerPort> serverPort();
 // Whether msql.conf has been loaded (2.x library only).
 bool configLoaded();
 

@@ -16,6 +16,17 @@ struct ServerAddress {
   bool valid = true;        // false: a ":" followed by no port a socket can have
 };
 
+// The port msqlOpenServer connects to and where it came from, so that a
+// failed connect can say why it tried that port.
+struct ServerPort {
+  int number;
+  std::string source;  // "the default", "msql.conf line 3 of /etc/kelpo/msql.conf", ...
+};
+constexpr char kDefaultPortSource[] = "the default";
+// A port written with the host: in the driver, the data source's (its Port
+// key or keyword, or a host written "host:port").
+constexpr char kHostPortSource[] = "the data source";
+
 // The text after the last ":" is the port: 1 to 65535 in decimal digits.
 // Anything else there makes the address invalid rather than a host name,
 // so that a mistyped port is reported as such.

@@ -1,18 +1,18 @@
 // The scripted back end: actions from the file KELPO_PM_SCRIPT names, every
 // event into the transcript (KELPO_PM_TRANSCRIPT, else standard error).
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "backend.h"
 #include "controls.h"
 #include "message_box.h"
+#include "regular_file.h"
 #include "script.h"
 #include "session.h"
 #include "transcript.h"
@@ -24,14 +24,17 @@ namespace {
 // rather than hanging or guessing.
 constexpr int kScriptExitStatus = 125;
 
+// A script is a list of actions and the texts they type; 16 MB leaves room
+// for long texts and still keeps a mistaken name from being read whole (a
+// FIFO or a device is refused before any read).
+constexpr std::size_t kScriptSizeLimit = 16 * 1024 * 1024;
+
 class ScriptBackend : public Backend {
  public:
   explicit ScriptBackend(std::string file) : file_(std::move(file)) {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) die("kelpo pm: cannot read script " + file_ + ": " + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    ParsedScript parsed = parseScript(content.str());
+    kelpo::RegularFileRead script = kelpo::readRegularFile(file_.c_str(), kScriptSizeLimit);
+    if (!script.ok) die("kelpo pm: cannot read script " + file_ + ": " + script.reason);
+    ParsedScript parsed = parseScript(script.bytes);
     if (parsed.errorLine != 0) {
       die("kelpo pm: script " + file_ + " line " + std::to_string(parsed.errorLine) + ": " +
           parsed.error);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -144,6 +146,24 @@ TEST(NoTerminal, DialogsAndMessageBoxesFailClearly) {
   kelpo::testing::ProgramRun file =
       kelpo::testing::runProgram(KELPO_PM_SAMPLE, {"file"}, dir.path());
   EXPECT_EQ(file.err, std::string(message) + "file -> not shown 0 \n");
+}
+
+// A FIFO as the script blocked the open, /dev/zero was read without end:
+// only a regular file is read. Run under timeout(1), so that a regression
+// fails instead of hanging.
+TEST(ScriptFile, WhatIsNoRegularFileEndsTheProgramAtOnce) {
+  kelpo::testing::TempDir dir("kelpo_pm");
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &script : {std::string("/dev/zero"), fifo, dir.path()}) {
+    setenv("KELPO_PM_SCRIPT", script.c_str(), 1);
+    kelpo::testing::ProgramRun run =
+        kelpo::testing::runProgram("/usr/bin/timeout", {"20", KELPO_PM_SAMPLE}, dir.path());
+    unsetenv("KELPO_PM_SCRIPT");
+    EXPECT_EQ(run.exitCode, 125) << script;
+    EXPECT_THAT(run.err,
+                HasSubstr("kelpo pm: cannot read script " + script + ": not a regular file\n"));
+  }
 }
 
 // Each case: the script, and what standard error must say; exit status 125.

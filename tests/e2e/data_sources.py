@@ -19,6 +19,14 @@ One case per run (--case), each with its own servers and directory:
                    two ports in one process
   broken_conf      a malformed msql.conf fails the connection with 08001
                    and the Config Error text; the program goes on
+  port_source      a refused connect names its port and where it came from
+                   (data source, msql.conf line N, MSQL_TCP_PORT, the
+                   default), also when msql.conf names /dev/zero, a FIFO
+                   or a directory, which are passed over without blocking
+  pyodbc_timeout   pyodbc's Connection.timeout and a connection limit set
+                   before connecting end a query that a silent server never
+                   answers with HYT00, and connect(timeout=N) a login it
+                   never greets; the server sees the client hang up
 """
 import argparse
 import os
@@ -28,6 +36,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -131,10 +140,10 @@ class Setup:
         return problems
 
 
-def run(argv, env, workdir, stdin_text="", label=""):
+def run(argv, env, workdir, stdin_text="", label="", timeout=120):
     harness.log("running: %s" % " ".join(argv))
     res = subprocess.run(argv, input=stdin_text.encode(), capture_output=True, env=env,
-                         cwd=workdir, timeout=120)
+                         cwd=workdir, timeout=timeout)
     out = res.stdout.decode("utf-8", "replace")
     err = res.stderr.decode("utf-8", "replace")
     with open(os.path.join(workdir, "%s.out" % label), "w") as f:
@@ -228,12 +237,139 @@ def case_broken_conf(setup, problems):
         problems.append("broken msql.conf: no Config Error line on standard error: %r" % err)
 
 
+def port_is_free(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) != 0
+
+
+def case_port_source(setup, problems):
+    workdir = setup.workdir
+    dead = dead_port()
+    no_port_conf = os.path.join(workdir, "no-port.conf")
+    with open(no_port_conf, "w") as f:
+        f.write("[general]\n# no tcp_port here\n")
+    fifo = os.path.join(workdir, "fifo.conf")
+    os.mkfifo(fifo)
+    conf_dir = os.path.join(workdir, "conf-dir")
+    os.mkdir(conf_dir)
+    v2 = "DRIVER={%s};SERVER=127.0.0.1;DATABASE=alpha" % DRIVER_NAME
+    v1 = "DRIVER={Kelpo mSQL 1.x};SERVER=127.0.0.1;DATABASE=alpha"
+    conf_port = re.search(r"tcp_port=(\d+)", open(setup.msql_conf).read()).group(1)
+    refused = (r"Can't connect to MSQL server on 127\.0\.0\.1:%s \(Connection refused\); "
+               r"port from %s\)")
+    default = refused % (1114, "the default")
+    # (label, connection string, environment, expected message, standard error)
+    rows = [
+        ("data source", "%s;PORT=%d" % (v2, dead), {}, refused % (dead, "the data source"), None),
+        ("msql.conf", v2, {}, refused % (conf_port, "msql\\.conf line 2 of "
+                                         + re.escape(setup.msql_conf)), None),
+        ("MSQL_TCP_PORT", v1, {"MSQL_TCP_PORT": str(dead)},
+         refused % (dead, "MSQL_TCP_PORT"), None),
+        ("default", v2, {"KELPO_MSQL_CONF": no_port_conf}, default, None),
+    ]
+    for label, path in (("/dev/zero", "/dev/zero"), ("FIFO", fifo), ("directory", conf_dir)):
+        rows.append((label, v2, {"KELPO_MSQL_CONF": path}, default,
+                     "Failed to open config file: not a regular file (tried %s" % path))
+    check_default = port_is_free(1114)
+    if not check_default:
+        harness.log("port 1114 is in use here: the default port's rows check only the return")
+    for label, source, extra, message, stderr_text in rows:
+        env = setup.env("unixodbc")
+        env.update(extra)
+        # A connect that blocks is cut off long after its 5 s login limit.
+        try:
+            rc, out, err = run(["/usr/bin/python3", os.path.join(CLIENT_DIR, "connect_error.py"),
+                                source, "5"], env, workdir, label="port-" + label.replace("/", "-"),
+                               timeout=60)
+        except subprocess.TimeoutExpired:
+            problems.append("%s: the connect did not return within 60 s" % label)
+            continue
+        lines = out.splitlines()
+        if rc != 0 or len(lines) != 2 or lines[1] != "done":
+            problems.append("%s: status %d, output %r, errors %s" % (label, rc, out, err[-2000:]))
+            continue
+        if (check_default or message is not default) and \
+                not re.match(r"08001 .*can't connect to server \(%s" % message, lines[0]):
+            problems.append("%s: %r does not match %r" % (label, lines[0], message))
+        if stderr_text and stderr_text not in err:
+            problems.append("%s: standard error lacks %r: %r" % (label, stderr_text, err[-2000:]))
+
+
+class SilentServer:
+    """Logs a client in and then answers nothing (greet=False: not even the
+    greeting). Each connection's requests are recorded, and "hung up" once
+    the client closes its end."""
+
+    def __init__(self, greet):
+        self.greet = greet
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.connections = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            conn, _ = self.listener.accept()
+            seen = []
+            self.connections.append(seen)
+            threading.Thread(target=self._serve, args=(conn, seen), daemon=True).start()
+
+    def _serve(self, conn, seen):
+        with conn:
+            try:
+                if self.greet:
+                    conn.sendall(packet("0:22:2.0.1-silent\n"))
+                    for _ in ("login", "database"):
+                        seen.append(read_packet(conn))
+                        conn.sendall(packet("-100:\n"))
+                    seen.append(read_packet(conn))
+                while conn.recv(4096):
+                    pass
+                seen.append("hung up")
+            except (Failure, OSError):
+                seen.append("hung up")
+
+
+def case_pyodbc_timeout(setup, problems):
+    silent_query, silent_greeting = SilentServer(greet=True), SilentServer(greet=False)
+    source = "DRIVER={%s};SERVER=127.0.0.1;PORT=%%d;DATABASE=alpha;UID=%s" % (DRIVER_NAME, USER)
+    # A limit that does not hold leaves the client waiting for good: the run
+    # is cut off then, well after the three 2 s limits.
+    try:
+        rc, out, err = run(["/usr/bin/python3", os.path.join(CLIENT_DIR, "pyodbc_timeout.py"),
+                            source % silent_query.port, source % silent_greeting.port, "2"],
+                           setup.env("unixodbc"), setup.workdir, label="pyodbc_timeout",
+                           timeout=60)
+    except subprocess.TimeoutExpired as e:
+        problems.append("pyodbc timeout: the client still waits after 60 s: %r" % e.stdout)
+        return
+    timed_out = r"OperationalError HYT00 .*MSQL server did not answer in time"
+    expected = [r"cnxn\.timeout = 2: " + timed_out, r"attrs_before: " + timed_out,
+                r"connect\(timeout=N\): " + timed_out, r"done$"]
+    lines = out.splitlines()
+    if rc != 0 or len(lines) != len(expected) or \
+            not all(re.match(e, l) for e, l in zip(expected, lines)):
+        problems.append("pyodbc timeout: status %d, output %r, errors %s" % (rc, out, err[-2000:]))
+    # The client gave up on the query (or the greeting) and hung up.
+    query = "3:SELECT name FROM origin\n"
+    if [c[2:] for c in silent_query.connections] != [[query, "hung up"]] * 2:
+        problems.append("pyodbc timeout: the query server saw %r" % silent_query.connections)
+    # pyodbc connects twice, wide and then narrow, when the first fails.
+    if not silent_greeting.connections or \
+            any(c != ["hung up"] for c in silent_greeting.connections):
+        problems.append("pyodbc timeout: the greeting server saw %r" % silent_greeting.connections)
+
+
 CASES = {
     "isql": (case_isql, ["isql"]),
     "iodbctest": (case_iodbctest, ["iodbctest"]),
     "msql1": (case_msql1, ["isql"]),
     "pyodbc": (case_pyodbc, PYODBC_PROBE),
     "broken_conf": (case_broken_conf, PYODBC_PROBE),
+    "pyodbc_timeout": (case_pyodbc_timeout, PYODBC_PROBE),
+    "port_source": (case_port_source, PYODBC_PROBE),
 }
 
 

@@ -109,6 +109,10 @@ TEST(MsqladmConnectFailure, NamesTheServerOnceAndTheReason) {
        "cannot connect to 127.0.0.1:1: Connection refused"},
       {"db", 1114, "Can't connect to MSQL server on db:1114 (No route to host)",
        "cannot connect to db:1114: No route to host"},
+      {"db", 1114,
+       "Can't connect to MSQL server on db:1114 (Connection refused); port from msql.conf line 3 "
+       "of /etc/kelpo/msql.conf",
+       "cannot connect to db:1114: Connection refused"},
       {"nohost.invalid", 1114, "Unknown MSQL Server Host (nohost.invalid)",
        "cannot connect to nohost.invalid:1114: Unknown MSQL Server Host"},
       // Texts that do not name this server stay whole.

@@ -14,13 +14,13 @@ bool startsWith(const std::string &text, const std::string &prefix) {
 
 std::string connectFailureText(const std::string &host, int port, const std::string &libraryText) {
   std::string address = host + ":" + std::to_string(port);
-  std::string reason = libraryText;
+  // The port's source is left out: msqladm names the port it was given.
+  std::string reason = libraryText.substr(0, libraryText.find(MSQL_PORT_SOURCE_TEXT));
   // "<cannot connect> HOST:PORT (REASON)" and "<unknown host> (HOST)".
   std::string refused = std::string(MSQL_CANNOT_CONNECT_TEXT) + " " + address + " (";
-  if (startsWith(libraryText, refused) && libraryText.size() > refused.size() &&
-      libraryText.back() == ')') {
-    reason = libraryText.substr(refused.size(), libraryText.size() - refused.size() - 1);
-  } else if (libraryText == std::string(MSQL_UNKNOWN_HOST_TEXT) + " (" + host + ")") {
+  if (startsWith(reason, refused) && reason.size() > refused.size() && reason.back() == ')') {
+    reason = reason.substr(refused.size(), reason.size() - refused.size() - 1);
+  } else if (reason == std::string(MSQL_UNKNOWN_HOST_TEXT) + " (" + host + ")") {
     reason = MSQL_UNKNOWN_HOST_TEXT;
   }
   return "cannot connect to " + address + ": " + reason;
