@@ -78,16 +78,17 @@ class KelpomgrTest : public ::testing::Test {
     return runOn(ini_, actions, args);
   }
   ManagerRun runOn(const std::string &ini, const std::string &actions,
-                   const std::vector<std::string> &args = {}) {
+                   const std::vector<std::string> &args = {},
+                   const std::string &program = KELPOMGR_PROGRAM) {
     const std::string transcript = dir_.file("transcript");
     std::remove(transcript.c_str());
     setenv("KELPO_INI", ini.c_str(), 1);
     setenv("KELPO_PM_SCRIPT", dir_.write("actions", actions).c_str(), 1);
     setenv("KELPO_PM_TRANSCRIPT", transcript.c_str(), 1);
-    const ProgramRun program = kelpo::testing::runProgram(KELPOMGR_PROGRAM, args, dir_.path());
+    const ProgramRun run = kelpo::testing::runProgram(program, args, dir_.path());
     // A sanitizer's report would hide behind an exit code the test expects.
-    EXPECT_EQ(program.err.find("Sanitizer"), std::string::npos) << program.err;
-    return {program.exitCode, readFile(transcript), program.out, program.err};
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    return {run.exitCode, readFile(transcript), run.out, run.err};
   }
   std::string writeIni(const std::string &content) { return dir_.write("Kelpo.INI", content); }
   std::string iniContent() const { return readFile(ini_); }
@@ -183,6 +184,93 @@ TEST_F(KelpomgrTest, ReadOnlyDirectoryCannotBeWritten) {
   EXPECT_EQ(result.exitCode, kExitWriteFailed);
   EXPECT_TRUE(hasLine(result.transcript,
                       messageBox("Kelpomgr", "can't write the Kelpo.INI file", "4040", "ok")));
+}
+
+TEST_F(KelpomgrTest, FileEndingInLoneCrsKeepsEveryEntry) {
+  writeIni("[a]\rk=v\r[b]\rk=w\r");
+  const ManagerRun result = run("press 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.err;
+  EXPECT_EQ(iniContent(), iniText({"[a]", key("k", "v"), "[b]", key("k", "w")}));
+}
+
+TEST_F(KelpomgrTest, LongLinesComeBackWholeAndAnUntouchedFileByteForByte) {
+  const std::string path = "/opt/drivers/" + std::string(287, 'd') + ".so";
+  const std::string file = iniText(
+      {"[long]", key("driver", path), key("comment", "a note"), "[other]", key("driver", "/o.so")});
+  // Untouched; then another entry edited and the long one only looked at.
+  for (const char *actions : {"press 1\n",
+                              "select 1003 other\npress 1004\ntype 1102 c\npress 1\n"
+                              "select 1003 long - a note\npress 1004\npress 2\npress 1\n"}) {
+    writeIni(file);
+    const ManagerRun result = run(actions);
+    EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+    EXPECT_EQ(linesOf(iniContent())[1], key("driver", path) + "\r") << actions;
+    EXPECT_EQ(iniContent().substr(0, 350), file.substr(0, 350)) << actions;
+  }
+  EXPECT_EQ(iniContent(),
+            iniText({"[long]", key("driver", path), key("comment", "a note"), "[other]",
+                     key("comment", "c"), key("trace", "off"), key("driver", "/o.so")}));
+}
+
+// A full disk (a file size limit, its signal ignored) and a read-only file
+// or directory: Close fails with code 2 and says so, and the old file stays
+// whole. Run as a user whose file modes count (nobody, under root).
+TEST_F(KelpomgrTest, FullDiskAndReadOnlyWritesKeepTheOldFile) {
+  // Larger than the limit; the transcript stays under it.
+  const std::string oldFile =
+      iniText({"[old]", key("driver", "/old.so"), key("note", std::string(5000, 'n'))});
+  const std::string readOnly = dir_.file("read_only");
+  ASSERT_EQ(mkdir(readOnly.c_str(), 0700), 0);
+  struct Case {
+    const char *what;
+    std::string ini;
+    mode_t fileMode;
+    mode_t directoryMode;
+    bool fullDisk;
+  } cases[] = {
+      {"full disk", ini_, 0644, 0700, true},
+      {"full disk, read-only directory", readOnly + "/Kelpo.INI", 0644, 0500, true},
+      {"read-only file", ini_, 0444, 0700, false},
+      {"read-only file in a read-only directory", readOnly + "/Kelpo.INI", 0444, 0500, false},
+  };
+  // Forty new entries: larger than the limit, and than the old file.
+  std::string added;
+  for (int i = 0; i < 40; ++i)
+    added += "press 1001\ntype 1107 n" + std::to_string(i) + "\npress 1\n";
+  const std::string script = "trap '' XFSZ; [ \"$1\" = full ] && ulimit -f 2; shift; exec \"$@\"";
+  std::vector<std::string> runAs;
+  if (geteuid() == 0) runAs = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (const Case &c : cases) {
+    ASSERT_EQ(chmod(readOnly.c_str(), 0700), 0);
+    dir_.write("Kelpo.INI", oldFile);
+    std::ofstream(readOnly + "/Kelpo.INI", std::ios::binary) << oldFile;
+    if (geteuid() == 0) {
+      for (const std::string &path :
+           {dir_.path(), readOnly, ini_, readOnly + "/Kelpo.INI", dir_.write("actions", "")}) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+      }
+    }
+    ASSERT_EQ(chmod(c.ini.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(readOnly.c_str(), c.directoryMode), 0);
+    std::vector<std::string> args = {"-c", script, "sh", c.fullDisk ? "full" : "-"};
+    args.insert(args.end(), runAs.begin(), runAs.end());
+    args.push_back(KELPOMGR_PROGRAM);
+    const ManagerRun result = runOn(c.ini,
+                                    (c.fullDisk ? "" : "press 1001\ntype 1107 new\npress 1\n") +
+                                        std::string("press 1\nanswer ok\n"),
+                                    args, "/bin/sh");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0700), 0);
+    EXPECT_EQ(result.exitCode, kExitWriteFailed) << c.what << "\n" << result.err;
+    EXPECT_TRUE(hasLine(result.transcript,
+                        messageBox("Kelpomgr", "can't write the Kelpo.INI file", "4040", "ok")))
+        << c.what << "\n"
+        << result.transcript;
+    EXPECT_TRUE(readFile(c.ini) == oldFile) << c.what << ": the old file changed";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(readOnly),
+                            std::filesystem::directory_iterator()),
+              1)
+        << c.what << ": no file is left behind";
+  }
 }
 
 TEST_F(KelpomgrTest, WithoutAUserNothingIsWritten) {

@@ -41,7 +41,9 @@ constexpr char kUsage[] =
     "  64 an argument other than --help and --version\n";
 
 int runManager() {
-  DrvEntry *list = LoadIniFile();
+  // Lines longer than the records hold, kept whole for the writing.
+  LongTexts longTexts;
+  DrvEntry *list = LoadIniFile(&longTexts);
   if (list == nullptr) {
     const ULONG answer = WinMessageBox(
         HWND_DESKTOP, HWND_DESKTOP,
@@ -59,7 +61,7 @@ int runManager() {
     return kExitAborted;
   }
 
-  if (SaveIniFile(list) != 0) {
+  if (SaveIniFile(list, &longTexts) != 0) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "can't write the Kelpo.INI file", "Kelpomgr", 0,
                   kErrorStyle);
     freeEntryList(&list);
