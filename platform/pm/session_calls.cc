@@ -5,6 +5,8 @@
 #include "backend.h"
 #include "pm.h"
 #include "session.h"
+#include "shared_state.h"
+#include "terminal_screen.h"
 
 namespace kelpo::pm {
 namespace {
@@ -55,5 +57,9 @@ HWND WinFileDlg(HWND, HWND, PFILEDLG pfild) {
   if (!session.backend().fileDialog(*pfild)) return NULLHANDLE;
   return session.newWindow();
 }
+
+BOOL KelpoPmUserWaits(void) { return kelpo::pm::sharedSessionState().userWaits > 0 ? 1 : 0; }
+
+void KelpoPmRepaint(void) { kelpo::pm::repaintScreen(); }
 
 }  // extern "C"
