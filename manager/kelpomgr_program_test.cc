@@ -86,8 +86,11 @@ class KelpomgrTest : public ::testing::Test {
     setenv("KELPO_PM_SCRIPT", dir_.write("actions", actions).c_str(), 1);
     setenv("KELPO_PM_TRANSCRIPT", transcript.c_str(), 1);
     const ProgramRun run = kelpo::testing::runProgram(program, args, dir_.path());
-    // A sanitizer's report would hide behind an exit code the test expects.
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    // A sanitizer's report would hide behind an exit code the test expects;
+    // a child that ran a misbehaving library may report its own end.
+    if (!childMayReport_) {
+      EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    }
     return {run.exitCode, readFile(transcript), run.out, run.err};
   }
   std::string writeIni(const std::string &content) { return dir_.write("Kelpo.INI", content); }
@@ -95,6 +98,7 @@ class KelpomgrTest : public ::testing::Test {
 
   TempDir dir_{"kelpomgr"};
   std::string ini_ = dir_.file("Kelpo.INI");
+  bool childMayReport_ = false;
 };
 
 // ---- start and end --------------------------------------------------------------
@@ -592,6 +596,111 @@ TEST_F(KelpomgrTest, AdvancedReportsWhatStopsIt) {
     EXPECT_TRUE(hasLine(result.transcript, messageBox(kAdvancedTitle, c.text, "4040", "ok")))
         << result.transcript;
     EXPECT_EQ(iniContent(), iniText({"[entry]", key("trace", "off"), key("driver", c.path)}));
+  }
+}
+
+// ---- libraries that misbehave ------------------------------------------------------
+
+// The text of the first message box with `caption`.
+std::string messageText(const std::string &transcript, const std::string &caption) {
+  const std::string start = "message box \"" + caption + "\" \"";
+  for (const std::string &line : linesOf(transcript)) {
+    if (line.rfind(start, 0) != 0) continue;
+    const std::size_t end = line.rfind("\" style 0x");
+    return end == std::string::npos ? line : line.substr(start.size(), end - start.size());
+  }
+  return "";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct MisbehaviourCase {
+  const char *library;
+  std::string plain;  // what happened, as a plain build tells it
+  std::string where;  // where, in every build (a sanitizer may end the child its own way)
+};
+
+// What a misbehaving library did is said in words; the edits made before it
+// ran are written on Close.
+class MisbehavingLibraryTest : public KelpomgrTest {
+ protected:
+  MisbehavingLibraryTest() {
+    childMayReport_ = true;
+    setenv("KELPOMGR_DRIVER_TIMEOUT", "0.5", 1);
+  }
+  ~MisbehavingLibraryTest() override { unsetenv("KELPOMGR_DRIVER_TIMEOUT"); }
+
+  void expectTold(const ManagerRun &result, const char *caption, const MisbehaviourCase &c,
+                  const char *during) {
+    const std::string text = messageText(result.transcript, caption);
+    const std::string ending = c.where + " during " + during + "; nothing was changed";
+    EXPECT_EQ(text.rfind("The driver library ", 0), 0u) << c.library << "\n" << result.transcript;
+    EXPECT_GE(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), ending.size())), ending)
+        << c.library << "\n"
+        << text;
+    if (!kSanitized) {
+      EXPECT_EQ(text, "The driver library " + c.plain + " " + ending) << c.library;
+    }
+  }
+};
+
+constexpr char kSegfault[] = "crashed (signal 11, Segmentation fault)";
+constexpr char kStopped[] = "did not finish within 0.5 seconds and was stopped";
+
+TEST_F(MisbehavingLibraryTest, InfoSurvivesTheLibraryAndSaysWhatHappened) {
+  const MisbehaviourCase cases[] = {
+      {FAKE_DRIVER_CRASHING_GET_INFO, kSegfault, "in SQLGetInfo"},
+      {FAKE_DRIVER_LOOPING_GET_INFO, kStopped, "in SQLGetInfo"},
+      {FAKE_DRIVER_OVERFLOWING_GET_INFO, kSegfault, "in SQLGetInfo"},
+      {FAKE_DRIVER_CRASHING_LOAD, kSegfault, "while it was loaded"},
+      {FAKE_DRIVER_EXITING_LOAD, "ended its process (exit status 7)", "while it was loaded"},
+      {FAKE_DRIVER_HANGING_LOAD, kStopped, "while it was loaded"},
+  };
+  for (const MisbehaviourCase &c : cases) {
+    writeIni("[probe]\ndriver = /p.so\n");
+    // An unsaved entry first; then Info, and Okay keeps the typed path.
+    const ManagerRun result =
+        run("press 1001\ntype 1107 unsaved\npress 1\n"
+            "select 1003 probe\npress 1004\ntype 1104 " +
+            std::string(c.library) + "\npress 1106\nanswer ok\npress 1\npress 1\n");
+    EXPECT_EQ(result.exitCode, kExitWritten) << c.library << "\n" << result.err;
+    expectTold(result, kInfoTitle, c, "Info");
+    EXPECT_EQ(iniContent(), iniText({"[probe]", key("trace", "off"), key("driver", c.library),
+                                     "[unsaved]", key("trace", "off"), key("driver", "")}))
+        << c.library;
+  }
+}
+
+TEST_F(MisbehavingLibraryTest, AdvancedSurvivesTheSetupAndKeepsTheEntry) {
+  const MisbehaviourCase cases[] = {
+      {FAKE_DRIVER_HUGE_DSN_SETUP, kSegfault, "in SQLDriverSetup"},
+      // Records that are not the heap's: the C library stops the child.
+      {FAKE_DRIVER_FREEING_KEYS_SETUP, "crashed (signal 6, Aborted)", "in SQLDriverSetup"},
+      {FAKE_DRIVER_FREEING_ENTRY_SETUP, "crashed (signal 6, Aborted)", "in SQLDriverSetup"},
+      {FAKE_DRIVER_CRASHING_LOAD, kSegfault, "while it was loaded"},
+      {FAKE_DRIVER_HANGING_SETUP, kStopped, "in SQLDriverSetup"},
+  };
+  for (const MisbehaviourCase &c : cases) {
+    writeIni(std::string("[fake]\ndsn = joe.db@host\ndriver = ") + c.library + "\n");
+    const ManagerRun result =
+        run("press 1001\ntype 1107 unsaved\npress 1\n"
+            "select 1003 fake\npress 1004\npress 1101\nanswer ok\npress 2\npress 1\n");
+    EXPECT_EQ(result.exitCode, kExitWritten) << c.library << "\n" << result.err;
+    expectTold(result, kAdvancedTitle, c, "Advanced");
+    EXPECT_EQ(iniContent(), iniText({"[fake]", key("dsn", "joe.db@host"), key("driver", c.library),
+                                     "[unsaved]", key("trace", "off"), key("driver", "")}))
+        << c.library;
   }
 }
 
