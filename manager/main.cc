@@ -32,6 +32,8 @@ constexpr char kUsage[] =
     "  KELPO_INI            the file to edit (default: Kelpo.INI beside the program)\n"
     "  KELPO_PM_SCRIPT      take the user's actions from this file instead of the terminal\n"
     "  KELPO_PM_TRANSCRIPT  where the scripted dialogs write what they show\n"
+    "  KELPOMGR_DRIVER_TIMEOUT  seconds a driver library may be busy in Info or\n"
+    "                       Advanced before it is stopped (default 10)\n"
     "\n"
     "Exit codes:\n"
     "  0  the file was written (Close)\n"
