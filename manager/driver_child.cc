@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,11 +47,14 @@ void onChildExit(int status, void *) {
   ::_exit(kExitedInLibrary);
 }
 
-[[noreturn]] void runChild(int fd, const std::function<void(ChildChannel &)> &work) {
+[[noreturn]] void runChild(pid_t parent, int fd, const std::function<void(ChildChannel &)> &work) {
   // Ctrl-C and termination end the child plainly, without the terminal
   // handling the parent installed.
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
+  // Nor does it outlive kelpomgr.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(kExitedInLibrary);
   childAnswerFd = fd;
   ::on_exit(onChildExit, nullptr);
   ChildChannel channel(fd);
@@ -199,10 +203,11 @@ ChildOutcome runInChild(const std::function<void(ChildChannel &)> &work) {
   // What the parent has buffered must not be written twice.
   std::fflush(nullptr);
   IgnoredInterrupt interrupt;
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    runChild(fds[1], work);
+    runChild(parent, fds[1], work);
   }
   ::close(fds[1]);
   if (pid < 0) {
@@ -215,7 +220,7 @@ ChildOutcome runInChild(const std::function<void(ChildChannel &)> &work) {
   ::close(fds[0]);
   judge(outcome, status, watch);
   // The child may have drawn its dialogs on the terminal.
-  KelpoPmRepaint();
+  KelpoPmChildEnded();
   return outcome;
 }
 

@@ -1,8 +1,8 @@
 #!/bin/sh
 # kelpomgr for real, in a terminal (tmux), as a person uses it: create
 # Kelpo.INI, add an entry, probe its driver, run the driver's own setup
-# dialog, close; and leaving without writing (Ctrl-C, Abort); Ctrl-C on a
-# library that hangs while it is probed.
+# dialog, close; and leaving without writing (Ctrl-C, Abort); Ctrl-C in the
+# driver's dialog, and a library that hangs while it is probed.
 # Exit status 77 (skipped) when tmux is missing.
 #   kelpomgr_tmux_test.sh <kelpomgr> <libkelpodr2.so> <a library that hangs when loaded>
 set -u
@@ -147,32 +147,46 @@ keys Enter
 ended exit=3
 same_file "$hand_written" "$ini"
 
-# Info on a library that hangs while it is loaded, with a long limit:
-# Ctrl-C stops the library's process only; the program says so, goes on,
-# and writes the entry on Close.
-printf '[hangs]\r\n        driver = %s\r\n' "$hanging" >"$ini"
-program_env="TERM=xterm KELPO_INI=$ini KELPOMGR_DRIVER_TIMEOUT=600"
+# Ctrl-C in the driver's own dialog stops the library's process only; the
+# program says so and goes on. Then Info on a library that hangs while it
+# is loaded is stopped at the time limit (the stopped dialog's wait for a
+# key does not hold the clock). Close writes both entries as they were.
+printf '[hangs]\r\n        driver = %s\r\n[msql]\r\n        driver = %s\r\n' \
+  "$hanging" "$driver" >"$ini"
+cp "$ini" "$work/expected"
 start cancel
 wait_screen "> hangs"
+keys Down
+wait_screen "> msql"
 keys Enter
-wait_screen "Driver Setup"
-keys BTab
-wait_screen "[>Info<]"
+wait_screen "Name:          msql"
+keys BTab BTab
+wait_screen "[>Advanced<]"
 keys Enter
-# The probe's process, a child of the program, is there.
-look "the probe's process" pgrep -P "$(cat "$work/pid")"
+wait_screen "mSQL Adv. Setup"
 keys C-c
 wait_screen "interrupted (Ctrl-C)"
 keys Enter
-wait_gone "Driver Info"
+wait_gone "interrupted"
+wait_gone "mSQL Adv. Setup"
+keys Escape
+wait_gone "Driver Setup"
+keys Up
+wait_screen "> hangs"
+keys Enter
 wait_screen "Name:          hangs"
+keys BTab
+wait_screen "[>Info<]"
+keys Enter
+wait_screen "did not finish within 1 seconds"
+keys Enter
+wait_gone "did not finish"
 keys Escape
 wait_gone "Driver Setup"
 keys Tab
 wait_screen "[>Close<]"
 keys Enter
 ended exit=0
-printf '[hangs]\r\n        driver = %s\r\n' "$hanging" >"$work/expected"
 same_file "$work/expected" "$ini"
 
 finish

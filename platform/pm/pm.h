@@ -206,9 +206,10 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
 // and in the script of its session; the script goes on where the child left
 // it. KelpoPmUserWaits tells whether a dialog of the session, in this
 // process or such a child, is waiting for the user at this moment.
-// KelpoPmRepaint has the next screen update redraw everything, after a
-// child drew on the terminal.
+// KelpoPmChildEnded, called when such a child has ended, however it ended:
+// the next screen update redraws everything the child drew over, and waits
+// the child left open (it was killed while waiting for a key) are forgotten.
 BOOL KelpoPmUserWaits(void);
-void KelpoPmRepaint(void);
+void KelpoPmChildEnded(void);
 
 }  // extern "C"

@@ -60,6 +60,10 @@ HWND WinFileDlg(HWND, HWND, PFILEDLG pfild) {
 
 BOOL KelpoPmUserWaits(void) { return kelpo::pm::sharedSessionState().userWaits > 0 ? 1 : 0; }
 
-void KelpoPmRepaint(void) { kelpo::pm::repaintScreen(); }
+void KelpoPmChildEnded(void) {
+  // The parent waits for no key while its child runs.
+  kelpo::pm::sharedSessionState().userWaits = 0;
+  kelpo::pm::repaintScreen();
+}
 
 }  // extern "C"
