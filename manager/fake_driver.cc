@@ -2,6 +2,7 @@
 // One build per FAKE_* switch: what the library lacks, where it fails, or
 // how it misbehaves (crashes, hangs, ends the process, writes where it
 // should not).
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -87,7 +88,7 @@ FAKE_EXPORT short SQLFreeEnv(void *) { return kSuccess; }
 
 #if defined(FAKE_WITH_SETUP) || defined(FAKE_FAILING_CONNECT) || defined(FAKE_HANGING_SETUP) || \
     defined(FAKE_HUGE_DSN_SETUP) || defined(FAKE_FREEING_KEYS_SETUP) ||                         \
-    defined(FAKE_FREEING_ENTRY_SETUP)
+    defined(FAKE_FREEING_ENTRY_SETUP) || defined(FAKE_ASKING_THEN_CRASHING_SETUP)
 // Gives the entry a dsn key when it has none, as the drivers' own dialog
 // does after the user's choice; the manager frees the key.
 FAKE_EXPORT short SQLDriverSetup(void *, std::uintptr_t, unsigned long, DrvEntry *entry) {
@@ -109,6 +110,17 @@ FAKE_EXPORT short SQLDriverSetup(void *, std::uintptr_t, unsigned long, DrvEntry
 #elif defined(FAKE_FREEING_ENTRY_SETUP)
   kelpo::freeDrvEntry(entry);
   return kSuccess;
+#elif defined(FAKE_ASKING_THEN_CRASHING_SETUP)
+  // A question in the manager's dialog session, then a crash: the script
+  // goes on after the answer the library took.
+  using MessageBoxFn = unsigned long (*)(std::uintptr_t, std::uintptr_t, const char *, const char *,
+                                         unsigned long, unsigned long);
+  auto messageBox = reinterpret_cast<MessageBoxFn>(::dlsym(RTLD_DEFAULT, "WinMessageBox"));
+  if (messageBox == nullptr) return kError;
+  constexpr unsigned long kOkStyle = 0x4030;
+  messageBox(1, 1, "Crash now?", "Fake Setup", 0, kOkStyle);
+  (void)entry;
+  crash();
 #endif
   DrvEntryKey **link = &entry->keys;
   for (; *link != nullptr; link = &(*link)->next) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -702,6 +703,28 @@ TEST_F(MisbehavingLibraryTest, AdvancedSurvivesTheSetupAndKeepsTheEntry) {
                                      "[unsaved]", key("trace", "off"), key("driver", "")}))
         << c.library;
   }
+}
+
+// The library's own dialogs run in the child on the same script: what the
+// child took is not taken again, even when the child then crashes.
+TEST_F(MisbehavingLibraryTest, TheScriptGoesOnAfterWhatACrashedChildTook) {
+  writeIni(std::string("[fake]\ndriver = ") + FAKE_DRIVER_ASKING_THEN_CRASHING_SETUP + "\n");
+  const ManagerRun result =
+      run("press 1004\npress 1101\nanswer ok\nanswer ok\npress 2\npress 1001\ntype 1107 after\n"
+          "press 1\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.err << result.transcript;
+  const std::vector<std::string> lines = linesOf(result.transcript);
+  const std::vector<std::string> expected = {"action 3: answer ok",
+                                             messageBox("Fake Setup", "Crash now?", "4030", "ok"),
+                                             "action 4: answer ok"};
+  auto found = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
+  EXPECT_NE(found, lines.end()) << result.transcript;
+  EXPECT_NE(
+      messageText(result.transcript, kAdvancedTitle).find("in SQLDriverSetup during Advanced"),
+      std::string::npos)
+      << result.transcript;
+  EXPECT_EQ(iniContent(), iniText({"[fake]", key("driver", FAKE_DRIVER_ASKING_THEN_CRASHING_SETUP),
+                                   "[after]", key("trace", "off"), key("driver", "")}));
 }
 
 }  // namespace
