@@ -131,7 +131,7 @@ bool takeKeys(const ChildOutcome &outcome, DrvEntryKey *&keys, bool &malformed) 
   keys = nullptr;
   DrvEntryKey **link = &keys;
   bool complete = false;
-  for (const AnswerRecord &record : outcome.records) {
+  for (const AnswerRecord &record : outcome.records()) {
     if (record.kind == AnswerKind::kKeysComplete) complete = true;
     if (record.kind != AnswerKind::kKey) continue;
     std::string_view name;
@@ -184,7 +184,7 @@ void runAdvancedSetup(HWND dialog, DrvEntry &entry) {
     freeDrvEntryKeys(entry.keys);
     entry.keys = keys;
   }
-  for (const AnswerRecord &record : outcome.records) {
+  for (const AnswerRecord &record : outcome.records()) {
     if (record.kind == AnswerKind::kText) showError(dialog, std::string(record.payload).c_str());
   }
 }

@@ -151,9 +151,10 @@ class IgnoredInterrupt {
 // Sorts what came back into the outcome's ending.
 void judge(ChildOutcome &outcome, int status, const ChildWatch &watch) {
   using Ending = ChildOutcome::Ending;
-  const bool parsed = parseAnswerRecords(outcome.bytes, outcome.records);
+  std::vector<AnswerRecord> records;
+  const bool parsed = parseAnswerRecords(outcome.bytes, records);
   bool ended = false;
-  for (const AnswerRecord &record : outcome.records) {
+  for (const AnswerRecord &record : records) {
     if (record.kind == AnswerKind::kStep) outcome.step = record.payload;
     if (record.kind == AnswerKind::kEnd) ended = true;
     if (record.kind == AnswerKind::kOverflow) outcome.ending = Ending::kOverflow;
@@ -164,11 +165,14 @@ void judge(ChildOutcome &outcome, int status, const ChildWatch &watch) {
   }
   if (watch.timedOut()) {
     outcome.ending = Ending::kTimedOut;
-  } else if (watch.tooLong() || !parsed) {
+  } else if (watch.tooLong()) {
     outcome.ending = Ending::kUnreadable;
   } else if (WIFSIGNALED(status)) {
+    // Also when it died half-way through a record.
     outcome.signal = WTERMSIG(status);
     outcome.ending = outcome.signal == SIGINT ? Ending::kInterrupted : Ending::kCrashed;
+  } else if (!parsed) {
+    outcome.ending = Ending::kUnreadable;
   } else if (outcome.ending == Ending::kExited || outcome.ending == Ending::kOverflow) {
     // as the child said
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && ended) {

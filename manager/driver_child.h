@@ -28,7 +28,7 @@ class ChildChannel {
 
 struct ChildOutcome {
   enum class Ending {
-    kAnswered,     // the work ran to its end; `records` hold the answer
+    kAnswered,     // the work ran to its end; records() hold the answer
     kCrashed,      // killed by `signal`
     kExited,       // the library ended the process with `exitStatus`
     kTimedOut,     // busy longer than the time limit, and stopped
@@ -40,10 +40,16 @@ struct ChildOutcome {
   Ending ending = Ending::kNotStarted;
   int signal = 0;
   int exitStatus = 0;
-  std::string step;  // where the child was last
-  std::string bytes;
-  std::vector<AnswerRecord> records;  // views into `bytes`
+  std::string step;   // where the child was last
+  std::string bytes;  // what the child sent
   std::string error;
+
+  // The records of `bytes`, as views into it.
+  std::vector<AnswerRecord> records() const {
+    std::vector<AnswerRecord> parsed;
+    (void)parseAnswerRecords(bytes, parsed);
+    return parsed;
+  }
 };
 
 // How long a library may be busy, not counting time its dialog waits for the

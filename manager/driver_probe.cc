@@ -97,7 +97,7 @@ void probeInChild(const char *path, ChildChannel &channel) {
 // that is not one.
 bool readProbeAnswer(const ChildOutcome &outcome, int &result, std::string &text) {
   bool haveResult = false;
-  for (const AnswerRecord &record : outcome.records) {
+  for (const AnswerRecord &record : outcome.records()) {
     if (record.kind == AnswerKind::kText) text = record.payload;
     if (record.kind != AnswerKind::kResult) continue;
     haveResult = true;
