@@ -21,6 +21,8 @@ void copyText(char (&field)[kDrvTextSize], std::string_view text) {
 
 constexpr std::size_t kFieldChars = kDrvTextSize - 1;
 
+TextPlace entryNamePlace() { return {TextPlace::Kind::kEntryName, "", ""}; }
+
 struct KeyLine {
   std::string name;  // lower case
   std::string_view value;
@@ -72,8 +74,12 @@ class IniListBuilder {
     }
     key_ = key;
     const KeyLine parts = splitKeyLine(line);
-    store(key->name, parts.name, [&] { return LongTexts::keyPlace(entry_->name); });
-    store(key->value, parts.value, [&] { return LongTexts::valuePlace(entry_->name, key->name); });
+    store(key->name, parts.name, [&] {
+      return TextPlace{TextPlace::Kind::kKeyName, entry_->name, ""};
+    });
+    store(key->value, parts.value, [&] {
+      return TextPlace{TextPlace::Kind::kValue, entry_->name, key->name};
+    });
     return true;
   }
 
@@ -85,7 +91,7 @@ class IniListBuilder {
     if (close == std::string_view::npos) return false;
     DrvEntry *entry = records_.newEntry();
     if (entry == nullptr) return false;
-    store(entry->name, line.substr(1, close - 1), LongTexts::entryPlace);
+    store(entry->name, line.substr(1, close - 1), entryNamePlace);
     if (entry_ == nullptr) {
       list_.reset(entry);
     } else {
@@ -114,27 +120,30 @@ class IniListBuilder {
 
 }  // namespace
 
-void LongTexts::add(std::string place, std::string whole) {
+void LongTexts::add(TextPlace place, std::string whole) {
   texts_.push_back({std::move(place), std::move(whole)});
 }
 
-std::string_view LongTexts::whole(const std::string &place, std::string_view field,
+std::string_view LongTexts::whole(const TextPlace &place, std::string_view field,
                                   std::vector<bool> &used) const {
-  if (field.size() != kFieldChars) return field;
-  for (std::size_t i = 0; i < texts_.size() && i < used.size(); ++i) {
-    const Text &text = texts_[i];
-    if (used[i] || text.place != place || text.whole.compare(0, kFieldChars, field) != 0) continue;
+  if (field.size() != kFieldChars || used.size() != texts_.size()) return field;
+  auto begins = [&](const Text &text) { return text.whole.compare(0, kFieldChars, field) == 0; };
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    if (used[i] || !(texts_[i].place == place) || !begins(texts_[i])) continue;
     used[i] = true;
-    return text.whole;
+    return texts_[i].whole;
   }
-  return field;
-}
-
-// A NUL parts the names: no field holds one.
-std::string LongTexts::entryPlace() { return "["; }
-std::string LongTexts::keyPlace(std::string_view entry) { return "k" + std::string(entry); }
-std::string LongTexts::valuePlace(std::string_view entry, std::string_view key) {
-  return "v" + std::string(entry) + '\0' + std::string(key);
+  // Its entry renamed: the one text of this kind and key that begins so.
+  std::size_t found = texts_.size();
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    const Text &text = texts_[i];
+    if (text.place.kind != place.kind || text.place.key != place.key || !begins(text)) continue;
+    if (found != texts_.size()) return field;
+    found = i;
+  }
+  if (found == texts_.size() || used[found]) return field;
+  used[found] = true;
+  return texts_[found].whole;
 }
 
 bool nextTextModeLine(std::string_view bytes, std::size_t &position, std::string &line) {
@@ -197,13 +206,20 @@ std::string formatIniText(const DrvEntry *list, const LongTexts *longTexts) {
   std::string text;
   for (const DrvEntry *entry = list; entry != nullptr; entry = entry->next) {
     const std::string_view name = fieldText(entry->name);
-    text.append("[").append(written(entry->name, LongTexts::entryPlace)).append("]\r\n");
+    text.append("[").append(written(entry->name, entryNamePlace)).append("]\r\n");
     for (const DrvEntryKey *key = entry->keys; key != nullptr; key = key->next) {
       const std::string_view keyName = fieldText(key->name);
       text.append("        ")
-          .append(written(key->name, [&] { return LongTexts::keyPlace(name); }))
+          .append(written(key->name,
+                          [&] {
+                            return TextPlace{TextPlace::Kind::kKeyName, std::string(name), ""};
+                          }))
           .append(" = ")
-          .append(written(key->value, [&] { return LongTexts::valuePlace(name, keyName); }))
+          .append(written(
+              key->value,
+              [&] {
+                return TextPlace{TextPlace::Kind::kValue, std::string(name), std::string(keyName)};
+              }))
           .append("\r\n");
     }
   }

@@ -23,25 +23,33 @@ std::vector<std::string> textModeLines(std::string_view bytes);
 // Names and values longer than a record's field holds (kDrvTextSize - 1
 // characters): the record keeps their beginning and this keeps them whole,
 // so that a file read and written back loses nothing. A text is known by its
-// place: the entry's name and, for a value, its key's name, as the records
-// hold them.
+// place: what it is (an entry's name, a key's name, a value), the entry's
+// name and the key's name, as the records hold them.
+struct TextPlace {
+  enum class Kind { kEntryName, kKeyName, kValue };
+  Kind kind;
+  std::string entry;  // for key names and values
+  std::string key;    // for values
+  bool operator==(const TextPlace &other) const {
+    return kind == other.kind && entry == other.entry && key == other.key;
+  }
+};
+
 class LongTexts {
  public:
-  void add(std::string place, std::string whole);
+  void add(TextPlace place, std::string whole);
   // The text for the field at `place`: the whole text kept there when the
-  // field holds just its beginning, else the field. The `used` flags, one per
-  // text kept, make each text answer once, so duplicates keep their order.
-  std::string_view whole(const std::string &place, std::string_view field,
+  // field holds just its beginning, else the field. After a rename of its
+  // entry, a text is still found when no other text of its kind and key
+  // begins alike. The `used` flags, one per text kept, make each text
+  // answer once, so duplicates keep their order.
+  std::string_view whole(const TextPlace &place, std::string_view field,
                          std::vector<bool> &used) const;
   std::size_t size() const { return texts_.size(); }
 
-  static std::string entryPlace();
-  static std::string keyPlace(std::string_view entry);
-  static std::string valuePlace(std::string_view entry, std::string_view key);
-
  private:
   struct Text {
-    std::string place;
+    TextPlace place;
     std::string whole;
   };
   std::vector<Text> texts_;

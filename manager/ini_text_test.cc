@@ -201,6 +201,19 @@ TEST(IniRoundTrip, LongLinesAreWrittenBackWhole) {
   // Written twice (a failed save is followed by another), the same bytes.
   EXPECT_EQ(formatIniText(list.get(), &longTexts), file);
 
+  // Renamed, the entry with the path and the one with the path and "x"
+  // cannot be told apart: the field as it is.
+  std::strcpy(list->next->next->name, "renamed");
+  EXPECT_NE(formatIniText(list.get(), &longTexts)
+                .find("[renamed]\r\n        driver = " + path.substr(0, 255) + "\r\n"),
+            std::string::npos);
+  // Where no other value of its key begins alike, the value is found.
+  const std::string single = "[A]\r\n        driver = " + path + "\r\n[B]\r\n        k = v\r\n";
+  LongTexts singleTexts;
+  DrvEntryList singleList(readIniText(single, DrvRecordSource(), &singleTexts));
+  std::strcpy(singleList->name, "renamed");
+  EXPECT_EQ(formatIniText(singleList.get(), &singleTexts), "[renamed]" + single.substr(3));
+
   // A field changed since is written as it is now.
   std::strcpy(list->keys->value, "/opt/other.so");
   EXPECT_EQ(formatIniText(list.get(), &longTexts).substr(0, 45),

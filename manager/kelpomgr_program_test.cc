@@ -202,19 +202,22 @@ TEST_F(KelpomgrTest, LongLinesComeBackWholeAndAnUntouchedFileByteForByte) {
   const std::string path = "/opt/drivers/" + std::string(287, 'd') + ".so";
   const std::string file = iniText(
       {"[long]", key("driver", path), key("comment", "a note"), "[other]", key("driver", "/o.so")});
-  // Untouched; then another entry edited and the long one only looked at.
-  for (const char *actions : {"press 1\n",
-                              "select 1003 other\npress 1004\ntype 1102 c\npress 1\n"
-                              "select 1003 long - a note\npress 1004\npress 2\npress 1\n"}) {
-    writeIni(file);
-    const ManagerRun result = run(actions);
-    EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
-    EXPECT_EQ(linesOf(iniContent())[1], key("driver", path) + "\r") << actions;
-    EXPECT_EQ(iniContent().substr(0, 350), file.substr(0, 350)) << actions;
-  }
-  EXPECT_EQ(iniContent(),
-            iniText({"[long]", key("driver", path), key("comment", "a note"), "[other]",
-                     key("comment", "c"), key("trace", "off"), key("driver", "/o.so")}));
+  writeIni(file);
+  ManagerRun result = run("press 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  EXPECT_EQ(iniContent(), file);
+
+  // Another entry edited; the long one renamed and stored by Okay with the
+  // path field as it showed it, its first 255 characters.
+  result =
+      run("select 1003 other\npress 1004\ntype 1102 c\npress 1\n"
+          "select 1003 long - a note\npress 1004\ntype 1107 renamed\npress 1\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript, "field 1100.1104 = \"" + path.substr(0, 255) + "\""))
+      << result.transcript;
+  EXPECT_EQ(iniContent(), iniText({"[renamed]", key("comment", "a note"), key("trace", "off"),
+                                   key("driver", path), "[other]", key("comment", "c"),
+                                   key("trace", "off"), key("driver", "/o.so")}));
 }
 
 // A full disk (a file size limit, its signal ignored) and a read-only file
