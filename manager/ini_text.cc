@@ -121,23 +121,25 @@ class IniListBuilder {
 }  // namespace
 
 void LongTexts::add(TextPlace place, std::string whole) {
+  byBeginning_[whole.substr(0, kFieldChars)].push_back(texts_.size());
   texts_.push_back({std::move(place), std::move(whole)});
 }
 
 std::string_view LongTexts::whole(const TextPlace &place, std::string_view field,
                                   std::vector<bool> &used) const {
   if (field.size() != kFieldChars || used.size() != texts_.size()) return field;
-  auto begins = [&](const Text &text) { return text.whole.compare(0, kFieldChars, field) == 0; };
-  for (std::size_t i = 0; i < texts_.size(); ++i) {
-    if (used[i] || !(texts_[i].place == place) || !begins(texts_[i])) continue;
+  const auto alike = byBeginning_.find(field);
+  if (alike == byBeginning_.end()) return field;
+  for (std::size_t i : alike->second) {
+    if (used[i] || !(texts_[i].place == place)) continue;
     used[i] = true;
     return texts_[i].whole;
   }
   // Its entry renamed: the one text of this kind and key that begins so.
   std::size_t found = texts_.size();
-  for (std::size_t i = 0; i < texts_.size(); ++i) {
-    const Text &text = texts_[i];
-    if (text.place.kind != place.kind || text.place.key != place.key || !begins(text)) continue;
+  for (std::size_t i : alike->second) {
+    const TextPlace &other = texts_[i].place;
+    if (other.kind != place.kind || other.key != place.key) continue;
     if (found != texts_.size()) return field;
     found = i;
   }

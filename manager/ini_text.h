@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ class LongTexts {
     std::string whole;
   };
   std::vector<Text> texts_;
+  // The texts by their beginning, as a field holds it, in file order.
+  std::map<std::string, std::vector<std::size_t>, std::less<>> byBeginning_;
 };
 
 // Where the reader's records come from; tests put failing ones in.
