@@ -85,12 +85,27 @@ std::string replacedPath(const char *path) {
   return path;
 }
 
-// Writes over the file where it is, as a plain open for writing does: for a
-// file the user may write in a directory where no new file can be made.
+// Writes over the file where it is: for a file the user may write in a
+// directory where no new file can be made. The room for the new bytes is
+// taken before a byte is written, so that a full disk leaves the old file
+// as it was.
 bool overwriteFileBytes(const char *path, std::string_view bytes) {
-  FileDescriptor file(::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (file.get() < 0) return false;
-  return writeAll(file.get(), bytes) && file.close();
+  FileDescriptor file(::open(path, O_WRONLY | O_CLOEXEC));
+  struct stat old;
+  if (file.get() < 0 || ::fstat(file.get(), &old) != 0) return false;
+  const auto size = static_cast<off_t>(bytes.size());
+  if (size > old.st_size && ::posix_fallocate(file.get(), 0, size) != 0) {
+    (void)::ftruncate(file.get(), old.st_size);
+    return false;
+  }
+  return writeAll(file.get(), bytes) && ::ftruncate(file.get(), size) == 0 &&
+         ::fsync(file.get()) == 0 && file.close();
+}
+
+// A file that exists and that the user may not write is kept: its mode
+// says so, even where the directory would let a new file take its place.
+bool writeRefused(const std::string &path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT;
 }
 
 }  // namespace
@@ -107,6 +122,7 @@ bool replaceFileBytes(const char *path, std::string_view bytes) {
   // Run as root, a rename would put a file in place of /dev/zero.
   struct stat existing;
   if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+  if (writeRefused(target)) return false;
   std::vector<char> pattern(target.begin(), target.end());
   static constexpr char kSuffix[] = ".XXXXXX";
   pattern.insert(pattern.end(), kSuffix, kSuffix + sizeof kSuffix);

@@ -21,9 +21,10 @@ bool readFileBytes(const char *path, std::string &bytes, std::string &refusal);
 // Makes `bytes` the content of `path`: written to a new file in the same
 // directory and renamed over the old one, which keeps its mode. A symbolic
 // link stays and its target is replaced. False, with the old file as it was,
-// when any step fails. In a directory where no new file may be made, a file
-// the user may write is written over in place. Only a regular file is
-// replaced: a device, a FIFO or a directory of that name is left alone.
+// when any step fails. Only a regular file is replaced: a device, a FIFO or
+// a directory of that name is left alone, and so is a file the user may not
+// write. In a directory where no new file may be made, a file the user may
+// write is written over in place, once the room for the new bytes is had.
 bool replaceFileBytes(const char *path, std::string_view bytes);
 
 }  // namespace kelpo::manager

@@ -28,7 +28,7 @@ const char *QueryIniPath() {
   return composeIniPath(configured, program, path) ? path : nullptr;
 }
 
-DrvEntry *LoadIniFile() {
+DrvEntry *LoadIniFile(LongTexts *longTexts) {
   const char *path = QueryIniPath();
   if (path == nullptr) return nullptr;
   try {
@@ -40,17 +40,17 @@ DrvEntry *LoadIniFile() {
         std::fprintf(stderr, "kelpomgr: Kelpo.INI %s: %s\n", path, refusal.c_str());
       return nullptr;
     }
-    return readIniText(bytes);
+    return readIniText(bytes, DrvRecordSource(), longTexts);
   } catch (const std::bad_alloc &) {
     return nullptr;  // out of memory before the first record
   }
 }
 
-int SaveIniFile(DrvEntry *list) {
+int SaveIniFile(DrvEntry *list, const LongTexts *longTexts) {
   const char *path = QueryIniPath();
   if (path == nullptr) return -1;
   try {
-    if (!replaceFileBytes(path, formatIniText(list))) return -1;
+    if (!replaceFileBytes(path, formatIniText(list, longTexts))) return -1;
   } catch (const std::bad_alloc &) {
     return -1;
   }

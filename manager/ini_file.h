@@ -3,6 +3,7 @@
 #pragma once
 
 #include "drv_entry.h"
+#include "ini_text.h"
 
 namespace kelpo::manager {
 
@@ -11,10 +12,11 @@ namespace kelpo::manager {
 // program's own path cannot be found. Static storage.
 const char *QueryIniPath();
 // The entries of the file; null when there is no path, no file, or no
-// section line in it.
-DrvEntry *LoadIniFile();
+// section line in it. Names and values too long for their field go whole
+// into `longTexts`, when it is given, for SaveIniFile.
+DrvEntry *LoadIniFile(LongTexts *longTexts = nullptr);
 // Writes `list` over the file and frees the whole list: 0. -1 when the path
-// cannot be found or the file cannot be opened for writing (the list is kept).
-int SaveIniFile(DrvEntry *list);
+// cannot be found or the file cannot be written (the list is kept).
+int SaveIniFile(DrvEntry *list, const LongTexts *longTexts = nullptr);
 
 }  // namespace kelpo::manager

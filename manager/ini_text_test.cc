@@ -1,5 +1,6 @@
 #include "ini_text.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,24 +25,27 @@ DrvEntryList readText(const std::string &bytes) { return DrvEntryList(readIniTex
 
 using Lines = std::vector<std::string>;
 
-TEST(TextModeLines, DropCrBeforeLfAndKeepTheLineEnd) {
-  EXPECT_EQ(textModeLines("a\r\nb\r\n"), (Lines{"a\n", "b\n"}));
-  EXPECT_EQ(textModeLines("a\nb\n"), (Lines{"a\n", "b\n"}));
-  EXPECT_EQ(textModeLines("a\nlast"), (Lines{"a\n", "last"}));
-  // Only a CR right before a LF is a line end's.
-  EXPECT_EQ(textModeLines("a\rb\r\r\n\r"), (Lines{"a\rb\r\n", "\r"}));
-  EXPECT_EQ(textModeLines(""), Lines{});
+TEST(TextModeLines, LfCrLfAndALoneCrEachEndALine) {
+  const struct {
+    std::string bytes;
+    Lines expected;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a\n", "b\n"}},
+      {"a\nb\n", {"a\n", "b\n"}},
+      {"a\rb\r", {"a\n", "b\n"}},
+      {"a\nlast", {"a\n", "last"}},
+      {"a\rb\r\r\n\r", {"a\n", "b\n", "\n", "\n"}},
+      {"a\n\rb\r\n\nc\r", {"a\n", "\n", "b\n", "\n", "c\n"}},
+      {"\r\r\n\n", {"\n", "\n", "\n"}},
+      {"", {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(textModeLines(c.bytes), c.expected) << c.bytes;
 }
 
-TEST(TextModeLines, LongLinesComeInPiecesOf255) {
-  const std::string x255(255, 'x');
-  EXPECT_EQ(textModeLines(x255 + "yy\n"), (Lines{x255, "yy\n"}));
-  // 255 characters and the line end: the end is a piece of its own.
-  EXPECT_EQ(textModeLines(x255 + "\n"), (Lines{x255, "\n"}));
-  // 254 and the line end fit; the CR counts not, it is gone before.
-  const std::string x254(254, 'x');
-  EXPECT_EQ(textModeLines(x254 + "\r\nz"), (Lines{x254 + "\n", "z"}));
-  EXPECT_EQ(textModeLines(x255 + x255 + "z"), (Lines{x255, x255, "z"}));
+TEST(TextModeLines, LongLinesComeWhole) {
+  const std::string x(100000, 'x');
+  EXPECT_EQ(textModeLines(x + "\r\nz"), (Lines{x + "\n", "z"}));
+  EXPECT_EQ(textModeLines(x), (Lines{x}));
 }
 
 struct ReadCase {
@@ -86,10 +90,13 @@ TEST(ReadIniLines, EdgeCases) {
       {"blank-only last line without line end", "[A]\nk=v\n   ", {"[A]", "k|v"}},
       {"last line without line end", "[A]\nk=v", {"[A]", "k|v"}},
       {"a line ends at a NUL", std::string("[A]\nk=v\0w\n", 10), {"[A]", "k|v"}},
-      {"long key line: its rest is a key line of its own",
-       "[A]\nk = " + x + "\n",
-       {"[A]", "k|" + x.substr(0, 251), x.substr(0, 49) + "|"}},
-      {"long section line: its ] lies in the second piece", "[A]\n[" + x + "]\nk=v\n", {"[A]"}},
+      {"long value: the field holds its beginning",
+       "[A]\nk = " + x + "\nj=v\n",
+       {"[A]", "k|" + x.substr(0, 255), "j|v"}},
+      {"long section name",
+       "[A]\n[" + x + "]\nk=v\n",
+       {"[A]", "[" + x.substr(0, 255) + "]", "k|v"}},
+      {"lone CR line ends", "[a]\rk=v\r[b]\rk=w\r", {"[a]", "k|v", "[b]", "k|w"}},
   };
   for (const ReadCase &c : cases) {
     EXPECT_EQ(describe(readText(c.text).get()), c.expected) << c.what;
@@ -158,6 +165,59 @@ TEST(FormatIniText, FieldsWithoutTheirNulAreCutAtTheirSize) {
   ASSERT_NE(list, nullptr);
   std::string(kDrvTextSize, 'n').copy(list->name, kDrvTextSize);
   EXPECT_EQ(formatIniText(list.get()), "[" + std::string(kDrvTextSize, 'n') + "]\r\n");
+}
+
+// Every mix of line ends reads to the same list and is written back whole.
+TEST(IniRoundTrip, EveryLineEndKeepsEverySectionAndKey) {
+  const Lines lines = {"[a]", "k=v", "", "# note", "[b]", "k=w", "Driver = /lib/b.so"};
+  const char *const ends[][2] = {{"\r", "\r"}, {"\n", "\n"},   {"\r\n", "\r\n"},
+                                 {"\r", "\n"}, {"\r\n", "\r"}, {"\n", "\r\n"}};
+  for (const auto &end : ends) {
+    for (const bool lastEnded : {true, false}) {
+      std::string text;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size() || lastEnded) text += end[i % 2];
+      }
+      EXPECT_EQ(formatIniText(readText(text).get()),
+                "[a]\r\n        k = v\r\n[b]\r\n        k = w\r\n        driver = /lib/b.so\r\n")
+          << testing::PrintToString(text);
+    }
+  }
+}
+
+// Lines longer than a record's field come back whole from a round trip, in
+// their order, also where two long texts begin alike.
+TEST(IniRoundTrip, LongLinesAreWrittenBackWhole) {
+  const std::string path = "/opt/" + std::string(295, 'p');
+  const std::string longName = std::string(300, 'n');
+  const std::string file = "[A]\r\n        driver = " + path + "\r\n        comment = short\r\n" +
+                           "[" + longName + "]\r\n        " + std::string(400, 'k') + " = " + path +
+                           "1\r\n        " + std::string(400, 'k') + " = " + path +
+                           "2\r\n[A]\r\n        driver = " + path + "x\r\n";
+  LongTexts longTexts;
+  DrvEntryList list(readIniText(file, DrvRecordSource(), &longTexts));
+  EXPECT_EQ(formatIniText(list.get(), &longTexts), file);
+  // Written twice (a failed save is followed by another), the same bytes.
+  EXPECT_EQ(formatIniText(list.get(), &longTexts), file);
+
+  // Renamed, the entry with the path and the one with the path and "x"
+  // cannot be told apart: the field as it is.
+  std::strcpy(list->next->next->name, "renamed");
+  EXPECT_NE(formatIniText(list.get(), &longTexts)
+                .find("[renamed]\r\n        driver = " + path.substr(0, 255) + "\r\n"),
+            std::string::npos);
+  // Where no other value of its key begins alike, the value is found.
+  const std::string single = "[A]\r\n        driver = " + path + "\r\n[B]\r\n        k = v\r\n";
+  LongTexts singleTexts;
+  DrvEntryList singleList(readIniText(single, DrvRecordSource(), &singleTexts));
+  std::strcpy(singleList->name, "renamed");
+  EXPECT_EQ(formatIniText(singleList.get(), &singleTexts), "[renamed]" + single.substr(3));
+
+  // A field changed since is written as it is now.
+  std::strcpy(list->keys->value, "/opt/other.so");
+  EXPECT_EQ(formatIniText(list.get(), &longTexts).substr(0, 45),
+            "[A]\r\n        driver = /opt/other.so\r\n        ");
 }
 
 TEST(IniRoundTrip, AWrittenFileReadsAndWritesBackByteForByte) {

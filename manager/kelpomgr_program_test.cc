@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,22 +79,27 @@ class KelpomgrTest : public ::testing::Test {
     return runOn(ini_, actions, args);
   }
   ManagerRun runOn(const std::string &ini, const std::string &actions,
-                   const std::vector<std::string> &args = {}) {
+                   const std::vector<std::string> &args = {},
+                   const std::string &program = KELPOMGR_PROGRAM) {
     const std::string transcript = dir_.file("transcript");
     std::remove(transcript.c_str());
     setenv("KELPO_INI", ini.c_str(), 1);
     setenv("KELPO_PM_SCRIPT", dir_.write("actions", actions).c_str(), 1);
     setenv("KELPO_PM_TRANSCRIPT", transcript.c_str(), 1);
-    const ProgramRun program = kelpo::testing::runProgram(KELPOMGR_PROGRAM, args, dir_.path());
-    // A sanitizer's report would hide behind an exit code the test expects.
-    EXPECT_EQ(program.err.find("Sanitizer"), std::string::npos) << program.err;
-    return {program.exitCode, readFile(transcript), program.out, program.err};
+    const ProgramRun run = kelpo::testing::runProgram(program, args, dir_.path());
+    // A sanitizer's report would hide behind an exit code the test expects;
+    // a child that ran a misbehaving library may report its own end.
+    if (!childMayReport_) {
+      EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    }
+    return {run.exitCode, readFile(transcript), run.out, run.err};
   }
   std::string writeIni(const std::string &content) { return dir_.write("Kelpo.INI", content); }
   std::string iniContent() const { return readFile(ini_); }
 
   TempDir dir_{"kelpomgr"};
   std::string ini_ = dir_.file("Kelpo.INI");
+  bool childMayReport_ = false;
 };
 
 // ---- start and end --------------------------------------------------------------
@@ -217,6 +223,96 @@ TEST_F(KelpomgrTest, ReadOnlyDirectoryCannotBeWritten) {
   EXPECT_EQ(result.exitCode, kExitWriteFailed);
   EXPECT_TRUE(hasLine(result.transcript,
                       messageBox("Kelpomgr", "can't write the Kelpo.INI file", "4040", "ok")));
+}
+
+TEST_F(KelpomgrTest, FileEndingInLoneCrsKeepsEveryEntry) {
+  writeIni("[a]\rk=v\r[b]\rk=w\r");
+  const ManagerRun result = run("press 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.err;
+  EXPECT_EQ(iniContent(), iniText({"[a]", key("k", "v"), "[b]", key("k", "w")}));
+}
+
+TEST_F(KelpomgrTest, LongLinesComeBackWholeAndAnUntouchedFileByteForByte) {
+  const std::string path = "/opt/drivers/" + std::string(287, 'd') + ".so";
+  const std::string file = iniText(
+      {"[long]", key("driver", path), key("comment", "a note"), "[other]", key("driver", "/o.so")});
+  writeIni(file);
+  ManagerRun result = run("press 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  EXPECT_EQ(iniContent(), file);
+
+  // Another entry edited; the long one renamed and stored by Okay with the
+  // path field as it showed it, its first 255 characters.
+  result =
+      run("select 1003 other\npress 1004\ntype 1102 c\npress 1\n"
+          "select 1003 long - a note\npress 1004\ntype 1107 renamed\npress 1\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.transcript;
+  EXPECT_TRUE(hasLine(result.transcript, "field 1100.1104 = \"" + path.substr(0, 255) + "\""))
+      << result.transcript;
+  EXPECT_EQ(iniContent(), iniText({"[renamed]", key("comment", "a note"), key("trace", "off"),
+                                   key("driver", path), "[other]", key("comment", "c"),
+                                   key("trace", "off"), key("driver", "/o.so")}));
+}
+
+// A full disk (a file size limit, its signal ignored) and a read-only file
+// or directory: Close fails with code 2 and says so, and the old file stays
+// whole. Run as a user whose file modes count (nobody, under root).
+TEST_F(KelpomgrTest, FullDiskAndReadOnlyWritesKeepTheOldFile) {
+  // Larger than the limit; the transcript stays under it.
+  const std::string oldFile =
+      iniText({"[old]", key("driver", "/old.so"), key("note", std::string(5000, 'n'))});
+  const std::string readOnly = dir_.file("read_only");
+  ASSERT_EQ(mkdir(readOnly.c_str(), 0700), 0);
+  struct Case {
+    const char *what;
+    std::string ini;
+    mode_t fileMode;
+    mode_t directoryMode;
+    bool fullDisk;
+  } cases[] = {
+      {"full disk", ini_, 0644, 0700, true},
+      {"full disk, read-only directory", readOnly + "/Kelpo.INI", 0644, 0500, true},
+      {"read-only file", ini_, 0444, 0700, false},
+      {"read-only file in a read-only directory", readOnly + "/Kelpo.INI", 0444, 0500, false},
+  };
+  // Forty new entries: larger than the limit, and than the old file.
+  std::string added;
+  for (int i = 0; i < 40; ++i)
+    added += "press 1001\ntype 1107 n" + std::to_string(i) + "\npress 1\n";
+  const std::string script = "trap '' XFSZ; [ \"$1\" = full ] && ulimit -f 2; shift; exec \"$@\"";
+  std::vector<std::string> runAs;
+  if (geteuid() == 0) runAs = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (const Case &c : cases) {
+    ASSERT_EQ(chmod(readOnly.c_str(), 0700), 0);
+    dir_.write("Kelpo.INI", oldFile);
+    std::ofstream(readOnly + "/Kelpo.INI", std::ios::binary) << oldFile;
+    if (geteuid() == 0) {
+      for (const std::string &path :
+           {dir_.path(), readOnly, ini_, readOnly + "/Kelpo.INI", dir_.write("actions", "")}) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+      }
+    }
+    ASSERT_EQ(chmod(c.ini.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(readOnly.c_str(), c.directoryMode), 0);
+    std::vector<std::string> args = {"-c", script, "sh", c.fullDisk ? "full" : "-"};
+    args.insert(args.end(), runAs.begin(), runAs.end());
+    args.push_back(KELPOMGR_PROGRAM);
+    const ManagerRun result = runOn(c.ini,
+                                    (c.fullDisk ? "" : "press 1001\ntype 1107 new\npress 1\n") +
+                                        std::string("press 1\nanswer ok\n"),
+                                    args, "/bin/sh");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0700), 0);
+    EXPECT_EQ(result.exitCode, kExitWriteFailed) << c.what << "\n" << result.err;
+    EXPECT_TRUE(hasLine(result.transcript,
+                        messageBox("Kelpomgr", "can't write the Kelpo.INI file", "4040", "ok")))
+        << c.what << "\n"
+        << result.transcript;
+    EXPECT_TRUE(readFile(c.ini) == oldFile) << c.what << ": the old file changed";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(readOnly),
+                            std::filesystem::directory_iterator()),
+              1)
+        << c.what << ": no file is left behind";
+  }
 }
 
 TEST_F(KelpomgrTest, WithoutAUserNothingIsWritten) {
@@ -539,6 +635,133 @@ TEST_F(KelpomgrTest, AdvancedReportsWhatStopsIt) {
         << result.transcript;
     EXPECT_EQ(iniContent(), iniText({"[entry]", key("trace", "off"), key("driver", c.path)}));
   }
+}
+
+// ---- libraries that misbehave ------------------------------------------------------
+
+// The text of the first message box with `caption`.
+std::string messageText(const std::string &transcript, const std::string &caption) {
+  const std::string start = "message box \"" + caption + "\" \"";
+  for (const std::string &line : linesOf(transcript)) {
+    if (line.rfind(start, 0) != 0) continue;
+    const std::size_t end = line.rfind("\" style 0x");
+    return end == std::string::npos ? line : line.substr(start.size(), end - start.size());
+  }
+  return "";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct MisbehaviourCase {
+  const char *library;
+  std::string plain;  // what happened, as a plain build tells it
+  std::string where;  // where, in every build (a sanitizer may end the child its own way)
+};
+
+// What a misbehaving library did is said in words; the edits made before it
+// ran are written on Close.
+class MisbehavingLibraryTest : public KelpomgrTest {
+ protected:
+  MisbehavingLibraryTest() {
+    childMayReport_ = true;
+    setenv("KELPOMGR_DRIVER_TIMEOUT", "0.5", 1);
+  }
+  ~MisbehavingLibraryTest() override { unsetenv("KELPOMGR_DRIVER_TIMEOUT"); }
+
+  void expectTold(const ManagerRun &result, const char *caption, const MisbehaviourCase &c,
+                  const char *during) {
+    const std::string text = messageText(result.transcript, caption);
+    const std::string ending = c.where + " during " + during + "; nothing was changed";
+    EXPECT_EQ(text.rfind("The driver library ", 0), 0u) << c.library << "\n" << result.transcript;
+    EXPECT_GE(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), ending.size())), ending)
+        << c.library << "\n"
+        << text;
+    if (!kSanitized) {
+      EXPECT_EQ(text, "The driver library " + c.plain + " " + ending) << c.library;
+    }
+  }
+};
+
+constexpr char kSegfault[] = "crashed (signal 11, Segmentation fault)";
+constexpr char kStopped[] = "did not finish within 0.5 seconds and was stopped";
+
+TEST_F(MisbehavingLibraryTest, InfoSurvivesTheLibraryAndSaysWhatHappened) {
+  const MisbehaviourCase cases[] = {
+      {FAKE_DRIVER_CRASHING_GET_INFO, kSegfault, "in SQLGetInfo"},
+      {FAKE_DRIVER_LOOPING_GET_INFO, kStopped, "in SQLGetInfo"},
+      {FAKE_DRIVER_OVERFLOWING_GET_INFO, kSegfault, "in SQLGetInfo"},
+      {FAKE_DRIVER_CRASHING_LOAD, kSegfault, "while it was loaded"},
+      {FAKE_DRIVER_EXITING_LOAD, "ended its process (exit status 7)", "while it was loaded"},
+      {FAKE_DRIVER_HANGING_LOAD, kStopped, "while it was loaded"},
+  };
+  for (const MisbehaviourCase &c : cases) {
+    writeIni("[probe]\ndriver = /p.so\n");
+    // An unsaved entry first; then Info, and Okay keeps the typed path.
+    const ManagerRun result =
+        run("press 1001\ntype 1107 unsaved\npress 1\n"
+            "select 1003 probe\npress 1004\ntype 1104 " +
+            std::string(c.library) + "\npress 1106\nanswer ok\npress 1\npress 1\n");
+    EXPECT_EQ(result.exitCode, kExitWritten) << c.library << "\n" << result.err;
+    expectTold(result, kInfoTitle, c, "Info");
+    EXPECT_EQ(iniContent(), iniText({"[probe]", key("trace", "off"), key("driver", c.library),
+                                     "[unsaved]", key("trace", "off"), key("driver", "")}))
+        << c.library;
+  }
+}
+
+TEST_F(MisbehavingLibraryTest, AdvancedSurvivesTheSetupAndKeepsTheEntry) {
+  const MisbehaviourCase cases[] = {
+      {FAKE_DRIVER_HUGE_DSN_SETUP, kSegfault, "in SQLDriverSetup"},
+      // Records that are not the heap's: the C library stops the child.
+      {FAKE_DRIVER_FREEING_KEYS_SETUP, "crashed (signal 6, Aborted)", "in SQLDriverSetup"},
+      {FAKE_DRIVER_FREEING_ENTRY_SETUP, "crashed (signal 6, Aborted)", "in SQLDriverSetup"},
+      {FAKE_DRIVER_CRASHING_LOAD, kSegfault, "while it was loaded"},
+      {FAKE_DRIVER_HANGING_SETUP, kStopped, "in SQLDriverSetup"},
+  };
+  for (const MisbehaviourCase &c : cases) {
+    writeIni(std::string("[fake]\ndsn = joe.db@host\ndriver = ") + c.library + "\n");
+    const ManagerRun result =
+        run("press 1001\ntype 1107 unsaved\npress 1\n"
+            "select 1003 fake\npress 1004\npress 1101\nanswer ok\npress 2\npress 1\n");
+    EXPECT_EQ(result.exitCode, kExitWritten) << c.library << "\n" << result.err;
+    expectTold(result, kAdvancedTitle, c, "Advanced");
+    EXPECT_EQ(iniContent(), iniText({"[fake]", key("dsn", "joe.db@host"), key("driver", c.library),
+                                     "[unsaved]", key("trace", "off"), key("driver", "")}))
+        << c.library;
+  }
+}
+
+// The library's own dialogs run in the child on the same script: what the
+// child took is not taken again, even when the child then crashes.
+TEST_F(MisbehavingLibraryTest, TheScriptGoesOnAfterWhatACrashedChildTook) {
+  writeIni(std::string("[fake]\ndriver = ") + FAKE_DRIVER_ASKING_THEN_CRASHING_SETUP + "\n");
+  const ManagerRun result =
+      run("press 1004\npress 1101\nanswer ok\nanswer ok\npress 2\npress 1001\ntype 1107 after\n"
+          "press 1\npress 1\n");
+  EXPECT_EQ(result.exitCode, kExitWritten) << result.err << result.transcript;
+  const std::vector<std::string> lines = linesOf(result.transcript);
+  const std::vector<std::string> expected = {"action 3: answer ok",
+                                             messageBox("Fake Setup", "Crash now?", "4030", "ok"),
+                                             "action 4: answer ok"};
+  auto found = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
+  EXPECT_NE(found, lines.end()) << result.transcript;
+  EXPECT_NE(
+      messageText(result.transcript, kAdvancedTitle).find("in SQLDriverSetup during Advanced"),
+      std::string::npos)
+      << result.transcript;
+  EXPECT_EQ(iniContent(), iniText({"[fake]", key("driver", FAKE_DRIVER_ASKING_THEN_CRASHING_SETUP),
+                                   "[after]", key("trace", "off"), key("driver", "")}));
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #!/bin/sh
 # kelpomgr for real, in a terminal (tmux), as a person uses it: create
 # Kelpo.INI, add an entry, probe its driver, run the driver's own setup
-# dialog, close; and leaving without writing (Ctrl-C, Abort).
+# dialog, close; and leaving without writing (Ctrl-C, Abort); Ctrl-C in the
+# driver's dialog, and a library that hangs while it is probed.
 # Exit status 77 (skipped) when tmux is missing.
-#   kelpomgr_tmux_test.sh <kelpomgr> <libkelpodr2.so>
+#   kelpomgr_tmux_test.sh <kelpomgr> <libkelpodr2.so> <a library that hangs when loaded>
 set -u
 program=$1
 driver=$2
+hanging=$3
 . "$(dirname "$0")/../tests/support/tmux_session.sh"
 
 ini="$work/Kelpo.INI"
-program_env="TERM=xterm KELPO_INI=$ini"
+# A short limit for the libraries: the driver's dialog, waiting for the
+# user, is not held to it.
+program_env="TERM=xterm KELPO_INI=$ini KELPOMGR_DRIVER_TIMEOUT=1"
 
 # same_file <expected> <file>: the whole file, byte for byte.
 same_file() {
@@ -65,6 +69,8 @@ wait_screen "[>Advanced<]"
 keys Enter
 wait_screen "mSQL Adv. Setup"
 wait_screen "User:"
+# The user takes longer than the limit: the dialog stays.
+sleep 2
 keys -l joe
 keys Tab
 keys -l test
@@ -140,5 +146,47 @@ wait_screen "[>Abort<]"
 keys Enter
 ended exit=3
 same_file "$hand_written" "$ini"
+
+# Ctrl-C in the driver's own dialog stops the library's process only; the
+# program says so and goes on. Then Info on a library that hangs while it
+# is loaded is stopped at the time limit (the stopped dialog's wait for a
+# key does not hold the clock). Close writes both entries as they were.
+printf '[hangs]\r\n        driver = %s\r\n[msql]\r\n        driver = %s\r\n' \
+  "$hanging" "$driver" >"$ini"
+cp "$ini" "$work/expected"
+start cancel
+wait_screen "> hangs"
+keys Down
+wait_screen "> msql"
+keys Enter
+wait_screen "Name:          msql"
+keys BTab BTab
+wait_screen "[>Advanced<]"
+keys Enter
+wait_screen "mSQL Adv. Setup"
+keys C-c
+wait_screen "interrupted (Ctrl-C)"
+keys Enter
+wait_gone "interrupted"
+wait_gone "mSQL Adv. Setup"
+keys Escape
+wait_gone "Driver Setup"
+keys Up
+wait_screen "> hangs"
+keys Enter
+wait_screen "Name:          hangs"
+keys BTab
+wait_screen "[>Info<]"
+keys Enter
+wait_screen "did not finish within 1 seconds"
+keys Enter
+wait_gone "did not finish"
+keys Escape
+wait_gone "Driver Setup"
+keys Tab
+wait_screen "[>Close<]"
+keys Enter
+ended exit=0
+same_file "$work/expected" "$ini"
 
 finish

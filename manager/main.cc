@@ -32,6 +32,8 @@ constexpr char kUsage[] =
     "  KELPO_INI            the file to edit (default: Kelpo.INI beside the program)\n"
     "  KELPO_PM_SCRIPT      take the user's actions from this file instead of the terminal\n"
     "  KELPO_PM_TRANSCRIPT  where the scripted dialogs write what they show\n"
+    "  KELPOMGR_DRIVER_TIMEOUT  seconds a driver library may be busy in Info or\n"
+    "                       Advanced before it is stopped (default 10)\n"
     "\n"
     "Exit codes:\n"
     "  0  the file was written (Close)\n"
@@ -41,7 +43,9 @@ constexpr char kUsage[] =
     "  64 an argument other than --help and --version\n";
 
 int runManager() {
-  DrvEntry *list = LoadIniFile();
+  // Lines longer than the records hold, kept whole for the writing.
+  LongTexts longTexts;
+  DrvEntry *list = LoadIniFile(&longTexts);
   if (list == nullptr) {
     const ULONG answer = WinMessageBox(
         HWND_DESKTOP, HWND_DESKTOP,
@@ -59,7 +63,7 @@ int runManager() {
     return kExitAborted;
   }
 
-  if (SaveIniFile(list) != 0) {
+  if (SaveIniFile(list, &longTexts) != 0) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "can't write the Kelpo.INI file", "Kelpomgr", 0,
                   kErrorStyle);
     freeEntryList(&list);

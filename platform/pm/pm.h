@@ -77,10 +77,10 @@ constexpr ULONG EM_SETTEXTLIMIT = 0x0143;  // mp1: the limit in characters
 
 // List boxes.
 constexpr ULONG LM_QUERYITEMCOUNT = 0x0160;
-constexpr ULONG LM_INSERTITEM = 0x0161;  // mp1: index or LIT_*, mp2: text; result: index
-constexpr ULONG LM_SELECTITEM = 0x0164;  // mp1: index, mp2: TRUE to select
+constexpr ULONG LM_INSERTITEM = 0x0161;      // mp1: index or LIT_*, mp2: text; result: index
+constexpr ULONG LM_SELECTITEM = 0x0164;      // mp1: index, mp2: TRUE to select
 constexpr ULONG LM_QUERYSELECTION = 0x0165;  // mp1: LIT_FIRST; result: index or LIT_NONE
-constexpr ULONG LM_QUERYITEMTEXT = 0x0168;  // mp1: 2 shorts index, max; mp2: buffer
+constexpr ULONG LM_QUERYITEMTEXT = 0x0168;   // mp1: 2 shorts index, max; mp2: buffer
 constexpr ULONG LM_DELETEALL = 0x016E;
 constexpr SHORT LIT_END = -1;
 constexpr SHORT LIT_SORTASCENDING = -2;
@@ -158,8 +158,8 @@ typedef struct _PMDLGITEM {
   PmControlClass controlClass;
   PCSZ text;
   SHORT x, y, cx, cy;
-  ULONG style;      // WS_*, and the class's own style bits
-  ULONG frameFlags; // FCF_* for the frame, else 0
+  ULONG style;       // WS_*, and the class's own style bits
+  ULONG frameFlags;  // FCF_* for the frame, else 0
 } PMDLGITEM;
 
 typedef struct _PMDLGTEMPLATE {
@@ -194,10 +194,22 @@ MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPA
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
 // Copies at most lMaxText - 1 characters and a NUL; returns the length copied.
 LONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
-                    ULONG idWindow, ULONG flStyle);
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                    ULONG flStyle);
 // Fills pfild->lReturn and, on DID_OK, szFullFile; returns a non-null
 // window on success, NULLHANDLE when the dialog cannot be shown.
 HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
+
+// ---- Kelpo's own: dialogs run by a child process ------------------------------------
+//
+// A program may fork a child that runs a library's dialogs on the terminal
+// and in the script of its session; the script goes on where the child left
+// it. KelpoPmUserWaits tells whether a dialog of the session, in this
+// process or such a child, is waiting for the user at this moment.
+// KelpoPmChildEnded, called when such a child has ended, however it ended:
+// the next screen update redraws everything the child drew over, and waits
+// the child left open (it was killed while waiting for a key) are forgotten.
+BOOL KelpoPmUserWaits(void);
+void KelpoPmChildEnded(void);
 
 }  // extern "C"

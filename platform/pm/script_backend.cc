@@ -15,6 +15,7 @@
 #include "regular_file.h"
 #include "script.h"
 #include "session.h"
+#include "shared_state.h"
 #include "transcript.h"
 
 namespace kelpo::pm {
@@ -145,11 +146,14 @@ class ScriptBackend : public Backend {
 
   // The next action, written to the transcript; the end of the script ends
   // the program.
+  // The position is shared with children forked to run a library's dialog,
+  // so the parent goes on after the last action a child took.
   const ScriptAction &take(const std::string &waiting) {
-    if (next_ >= actions_.size()) {
+    std::atomic<std::size_t> &next = sharedSessionState().scriptPosition;
+    if (next >= actions_.size()) {
       die("kelpo pm: script " + file_ + " ran out of actions while " + waiting + " waits");
     }
-    const ScriptAction &action = actions_[next_++];
+    const ScriptAction &action = actions_[next++];
     write(actionLine(action.line, action.source));
     return action;
   }
@@ -170,7 +174,6 @@ class ScriptBackend : public Backend {
 
   std::string file_;
   std::vector<ScriptAction> actions_;
-  std::size_t next_ = 0;
   std::FILE *transcript_ = stderr;
 };
 

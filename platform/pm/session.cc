@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 
+#include "shared_state.h"
+
 namespace kelpo::pm {
 
 Session &Session::instance() {
-  static Session *session = new Session;
+  // Before any child can be forked: the shared page exists from here on.
+  static Session *session = (sharedSessionState(), new Session);
   return *session;
 }
 

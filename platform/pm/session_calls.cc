@@ -5,6 +5,8 @@
 #include "backend.h"
 #include "pm.h"
 #include "session.h"
+#include "shared_state.h"
+#include "terminal_screen.h"
 
 namespace kelpo::pm {
 namespace {
@@ -54,6 +56,14 @@ HWND WinFileDlg(HWND, HWND, PFILEDLG pfild) {
   pfild->szFullFile[CCHMAXPATH - 1] = '\0';
   if (!session.backend().fileDialog(*pfild)) return NULLHANDLE;
   return session.newWindow();
+}
+
+BOOL KelpoPmUserWaits(void) { return kelpo::pm::sharedSessionState().userWaits > 0 ? 1 : 0; }
+
+void KelpoPmChildEnded(void) {
+  // The parent waits for no key while its child runs.
+  kelpo::pm::sharedSessionState().userWaits = 0;
+  kelpo::pm::repaintScreen();
 }
 
 }  // extern "C"

@@ -1,5 +1,7 @@
 #include "terminal_screen.h"
 
+#include "shared_state.h"
+
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
@@ -102,8 +104,16 @@ void restoreTerminal() {
   removeHandlers();
 }
 
+void repaintScreen() {
+  if (!active) return;
+  // Another process drew on the terminal and may have changed its modes.
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+}
+
 int readKey() {
   constexpr int kEscape = 27;
+  UserWait waiting;
   int key = getch();
   if (key != kEscape) return key;
   // curses already waited for a sequence it knows; what follows at once

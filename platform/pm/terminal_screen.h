@@ -12,6 +12,8 @@ void enterScreen();
 void leaveScreen();
 // Gives the terminal back at once, whatever is open.
 void restoreTerminal();
+// The next refresh redraws the whole screen in the program's terminal modes.
+void repaintScreen();
 
 // The next key, as getch gives it, except that an escape sequence the
 // terminal description does not name (End as some terminals send it, Alt
