@@ -15,6 +15,7 @@
 #include "entry_lock.h"
 #include "export.h"
 #include "records.h"
+#include "result_limit.h"
 #include "time_limits.h"
 #include "trace.h"
 
@@ -33,6 +34,7 @@ struct ConnectTexts {
   const char *serverFailed;
   const char *databaseFailed;
   const char *outOfMemory;
+  const char *badResultLimit;
 };
 
 constexpr ConnectTexts kConnectTexts = {"SQLConnect",
@@ -40,14 +42,19 @@ constexpr ConnectTexts kConnectTexts = {"SQLConnect",
                                         "[SQLConnect] already connected",
                                         "[SQLConnect] can't connect to server",
                                         "[SQLConnect] can't connect to database",
-                                        "[SQLConnect] memory allocation failure"};
+                                        "[SQLConnect] memory allocation failure",
+                                        "[SQLConnect] MaxResultMB or KELPO_MAX_RESULT_MB is not "
+                                        "a whole number of megabytes (1 or more)"};
 
 constexpr ConnectTexts kDriverConnectTexts = {"SQLDriverConnect",
                                               "[SQLDriverConnect] invalid string or buffer length",
                                               "[SQLDriverConnect] already connected",
                                               "[SQLDriverConnect] can't connect to server",
                                               "[SQLDriverConnect] can't connect to database",
-                                              "[SQLDriverConnect] memory allocation failure"};
+                                              "[SQLDriverConnect] memory allocation failure",
+                                              "[SQLDriverConnect] MaxResultMB or "
+                                              "KELPO_MAX_RESULT_MB is not a whole number of "
+                                              "megabytes (1 or more)"};
 
 // An ignored piece as the trace shows it: its value may be a password under
 // a keyword the driver does not know ("Pwd=", "PASSWORD="), so it is masked.
@@ -82,6 +89,13 @@ DataSourceKeys readSection(const ConnectTexts &texts, std::string_view name) {
 // Logs in to the server and selects the database; on success the DBC is
 // connected with no statements counted.
 SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValues &values) {
+  ResultLimitChoice limit = chooseResultLimit(values.maxResultMB);
+  if (!limit.bytes) {
+    std::snprintf(dbc->msqlErrorText, sizeof dbc->msqlErrorText, "%s = '%s'", limit.source,
+                  limit.given.c_str());
+    return failWithDetail(dbc, texts.function, "08001", texts.badResultLimit, dbc->msqlErrorText);
+  }
+  dbc->maxResultBytes = *limit.bytes;
   useLoginLimit(*dbc);
   dbc->msqlSocket = msqlOpenServer(orNull(serverAddress(values)), orNull(values.user));
   if (dbc->msqlSocket < 0) {
@@ -245,6 +259,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC hdbc) {
   if (dbc->msqlSocket < 0)
     return failWith(dbc, "SQLDisconnect", "58004", "[SQLDisconnect] no valid mSQL handle");
 
+  useLoginLimit(*dbc);  // the closing request keeps to it
   msqlCloseServer(dbc->msqlSocket);
   dbc->connected = 0;
   dbc->msqlSocket = -1;

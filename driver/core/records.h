@@ -66,6 +66,7 @@ struct DBC {
   int32_t loginTimeoutSet;
   SQLULEN loginTimeout;
   SQLULEN defaultQueryTimeout;  // SQL_QUERY_TIMEOUT for statements allocated later
+  uint64_t maxResultBytes;      // what one result may take (result_limit.h); set on connect
 };
 
 struct STMT {

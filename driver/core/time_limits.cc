@@ -36,6 +36,10 @@ void useQueryLimit(const STMT &stmt) { msqlSetTimeLimits(-1, milliseconds(stmt.q
 
 ClientFailure clientFailure(const char *errorText) {
   if (std::strcmp(errorText, MSQL_TIMED_OUT_TEXT) == 0) return ClientFailure::TimedOut;
+  if (std::strncmp(errorText, MSQL_RESULT_TOO_LARGE_TEXT, sizeof MSQL_RESULT_TOO_LARGE_TEXT - 1) ==
+      0)
+    return ClientFailure::TooLarge;
+  if (std::strcmp(errorText, MSQL_OUT_OF_MEMORY_TEXT) == 0) return ClientFailure::OutOfMemory;
   if (std::strcmp(errorText, MSQL_SERVER_GONE_TEXT) == 0 ||
       std::strcmp(errorText, MSQL_OUT_OF_STEP_TEXT) == 0)
     return ClientFailure::Lost;
@@ -47,6 +51,8 @@ const char *failureState(ClientFailure failure, const char *refused) {
     case ClientFailure::Refused: return refused;
     case ClientFailure::Lost: return "08S01";
     case ClientFailure::TimedOut: return "S1T00";
+    case ClientFailure::TooLarge:
+    case ClientFailure::OutOfMemory: return "S1001";
   }
   return refused;
 }

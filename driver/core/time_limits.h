@@ -24,14 +24,17 @@ void useQueryLimit(const STMT &stmt);
 
 // Why a call of the client library failed, from its error text.
 enum class ClientFailure {
-  Refused,   // the server said no; the connection stays
-  Lost,      // the connection is gone (or its replies are out of step)
-  TimedOut,  // the server did not answer in time; the connection is gone too
+  Refused,      // the server said no; the connection stays
+  Lost,         // the connection is gone (or its replies are out of step)
+  TimedOut,     // the server did not answer in time; the connection is gone too
+  TooLarge,     // the result outgrew its memory limit; the connection is gone
+  OutOfMemory,  // the result could not be stored; the connection is gone
 };
 ClientFailure clientFailure(const char *errorText);
 
 // The SQLSTATE of a failure: `refused` for a refusal, 08S01 for a lost
-// connection, S1T00 for a time-out.
+// connection, S1T00 for a time-out, S1001 for a result that could not be
+// stored.
 const char *failureState(ClientFailure failure, const char *refused);
 
 }  // namespace kelpo::driver
