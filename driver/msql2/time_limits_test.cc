@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
@@ -162,6 +163,19 @@ TEST_F(MsqlTimeLimitTest, OneDeadlineForTheWholeOpening) {
   EXPECT_EQ(open(), -1);
   EXPECT_EQ(errorText(), MSQL_TIMED_OUT_TEXT);
   EXPECT_TRUE(server().waitDone());
+}
+
+// A name server that never answers holds the lookup far longer than the
+// login limit; the opening still ends at its deadline, and again while the
+// first lookup goes on in the resolver. Runs under silent_resolver.sh.
+TEST_F(MsqlTimeLimitTest, HostLookupKeepsToTheLoginLimit) {
+  if (std::getenv("KELPO_SILENT_RESOLVER") == nullptr)
+    GTEST_SKIP() << "needs the silent name server of silent_resolver.sh";
+  msqlSetTimeLimits(kShortLimitMs, 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(open("unanswered.kelpo.test:1114"), -1);
+    EXPECT_EQ(errorText(), MSQL_TIMED_OUT_TEXT);
+  }
 }
 
 // The closing request to a server that has stopped reading: the socket's
