@@ -13,10 +13,10 @@
 #include <string>
 
 #include "client_state.h"
+#include "host_lookup.h"
 #include "msql_internal.h"
 #include "packet.h"
 #include "reply.h"
-#include "host_lookup.h"
 #include "server_address.h"
 #include "socket_wait.h"
 
