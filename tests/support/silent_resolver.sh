@@ -9,8 +9,8 @@ set -eu
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "nameserver 127.0.0.1" > "$work/resolv.conf"
-if ! unshare -rmn true 2>/dev/null; then
-  echo "silent_resolver.sh: no unprivileged namespaces here; skipped" >&2
+if ! unshare -rmn true 2>/dev/null || ! command -v ip >/dev/null; then
+  echo "silent_resolver.sh: no unprivileged namespaces (or no ip) here; skipped" >&2
   exit 77
 fi
 KELPO_SILENT_RESOLVER=1 unshare -rmn sh -c '
