@@ -9,6 +9,7 @@
 
 #include "caller_text.h"
 #include "connection_string.h"
+#include "constant_text.h"
 #include "diag.h"
 #include "dsn.h"
 #include "dsn_installer.h"
@@ -37,14 +38,19 @@ struct ConnectTexts {
   const char *badResultLimit;
 };
 
+constexpr char kBadResultLimitText[] = " is not a whole number of megabytes (1 or more)";
+constexpr auto kBadResultLimit =
+    joinedText("[SQLConnect] ", kResultLimitKey, " or ", kResultLimitVariable, kBadResultLimitText);
+constexpr auto kDriverConnectBadResultLimit = joinedText(
+    "[SQLDriverConnect] ", kResultLimitKey, " or ", kResultLimitVariable, kBadResultLimitText);
+
 constexpr ConnectTexts kConnectTexts = {"SQLConnect",
                                         "[SQLConnect] invalid string or buffer length",
                                         "[SQLConnect] already connected",
                                         "[SQLConnect] can't connect to server",
                                         "[SQLConnect] can't connect to database",
                                         "[SQLConnect] memory allocation failure",
-                                        "[SQLConnect] MaxResultMB or KELPO_MAX_RESULT_MB is not "
-                                        "a whole number of megabytes (1 or more)"};
+                                        kBadResultLimit.c_str()};
 
 constexpr ConnectTexts kDriverConnectTexts = {"SQLDriverConnect",
                                               "[SQLDriverConnect] invalid string or buffer length",
@@ -52,9 +58,7 @@ constexpr ConnectTexts kDriverConnectTexts = {"SQLDriverConnect",
                                               "[SQLDriverConnect] can't connect to server",
                                               "[SQLDriverConnect] can't connect to database",
                                               "[SQLDriverConnect] memory allocation failure",
-                                              "[SQLDriverConnect] MaxResultMB or "
-                                              "KELPO_MAX_RESULT_MB is not a whole number of "
-                                              "megabytes (1 or more)"};
+                                              kDriverConnectBadResultLimit.c_str()};
 
 // An ignored piece as the trace shows it: its value may be a password under
 // a keyword the driver does not know ("Pwd=", "PASSWORD="), so it is masked.

@@ -21,6 +21,9 @@ namespace kelpo::driver {
 
 namespace {
 
+// Followed by the limit, " (N MB)", from the detail text.
+constexpr auto kResultTooLarge = joinedText("[SQLExecute] result larger than ", kResultLimitKey);
+
 constexpr auto kQueryTooLong =
     textWithNumber<kMaxQueryText>("[SQLExecute] query too long (more than ", " characters)");
 
@@ -70,7 +73,7 @@ SQLRETURN executeStatement(SQLHSTMT hstmt) {
     const char *state = failureState(failure, "S1000");
     const char *message = "[SQLExecute] cannot execute";
     if (failure == ClientFailure::TooLarge) {
-      message = "[SQLExecute] result larger than MaxResultMB";
+      message = kResultTooLarge.c_str();
       describeResultLimit(*dbc, dbc->msqlErrorText);  // "(N MB)" after the message
     } else if (failure == ClientFailure::OutOfMemory) {
       message = "[SQLExecute] memory allocation error";
