@@ -2,9 +2,12 @@
 // login and query limits end the wait with S1T00, a lost or out-of-step
 // connection gives 08S01. The limits are 1 s so the tests stay short;
 // nothing here measures time.
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -143,13 +146,36 @@ testing::FakeScript endlessResult(size_t valueBytes = 1) {
           testing::streamRaw(testing::packetHeader(row.size()) + row)};
 }
 
+// Standard output goes nowhere while one lives.
+class QuietStdout {
+ public:
+  QuietStdout() : saved_(::dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
 // Rows that keep arriving keep data waiting on the socket; the query limit
 // holds all the same, and the server sees the client go while it is still
-// sending. (A result limit stands behind it, so that a fault here ends in
-// S1001 instead of eating the machine's memory: two seconds of rows on
-// loopback stay well below it.)
+// sending. The client traces every row it stores, so the server always
+// stays ahead of it: bytes are waiting whenever the client looks. A result
+// limit stands behind the time limit, so that a fault here ends in S1001
+// instead of taking the machine's memory; two seconds of traced rows stay
+// far below it.
 TEST_F(QueryLimitTest, EndlessRowsEndWithS1T00) {
-  ScopedVariable limit("KELPO_MAX_RESULT_MB", "1024");
+  ScopedVariable limit("KELPO_MAX_RESULT_MB", "64");
+  ScopedVariable trace("VOZEVEZ_DEBUG", "msql_malloc");
+  QuietStdout quiet;
   connect({endlessResult()});
   SQLHSTMT stmt = allocStmt();
   ASSERT_EQ(SQLSetStmtOption(stmt, SQL_QUERY_TIMEOUT, 2), SQL_SUCCESS);
