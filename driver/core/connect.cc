@@ -1,5 +1,6 @@
 // Opening and closing the server connection of a DBC.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -100,6 +101,7 @@ SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValue
     return failWithDetail(dbc, texts.function, "08001", texts.badResultLimit, dbc->msqlErrorText);
   }
   dbc->maxResultBytes = *limit.bytes;
+  const auto started = std::chrono::steady_clock::now();
   useLoginLimit(*dbc);
   dbc->msqlSocket = msqlOpenServer(orNull(serverAddress(values)), orNull(values.user));
   if (dbc->msqlSocket < 0) {
@@ -107,6 +109,7 @@ SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValue
     const char *state = failureState(clientFailure(dbc->msqlErrorText), "08001");
     return failWithDetail(dbc, texts.function, state, texts.serverFailed, dbc->msqlErrorText);
   }
+  useLoginLimitLeft(*dbc, started);
   if (msqlUseDB(dbc->msqlSocket, values.database.c_str()) != 0) {
     msqlCopyError(dbc->msqlErrorText);
     const char *state = failureState(clientFailure(dbc->msqlErrorText), "08004");

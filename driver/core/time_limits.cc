@@ -32,6 +32,20 @@ void useLoginLimit(const DBC &dbc) {
   msqlSetTimeLimits(limit, limit < 0 ? MSQL_DEFAULT_CONNECT_LIMIT : limit);
 }
 
+void useLoginLimitLeft(const DBC &dbc, std::chrono::steady_clock::time_point started) {
+  int limit = dbc.loginTimeoutSet ? milliseconds(dbc.loginTimeout) : MSQL_DEFAULT_CONNECT_LIMIT;
+  if (limit == 0) {  // none
+    msqlSetTimeLimits(0, 0);
+    return;
+  }
+  auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - started)
+                   .count();
+  // At least a millisecond: 0 would mean no limit at all.
+  int left = spent >= limit ? 1 : limit - static_cast<int>(spent);
+  msqlSetTimeLimits(left, left);
+}
+
 void useQueryLimit(const STMT &stmt) { msqlSetTimeLimits(-1, milliseconds(stmt.queryTimeout)); }
 
 ClientFailure clientFailure(const char *errorText) {

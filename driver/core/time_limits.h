@@ -6,6 +6,8 @@
 
 #include <sql.h>
 
+#include <chrono>
+
 #include "records.h"
 
 namespace kelpo::driver {
@@ -16,9 +18,13 @@ SQLULEN defaultLoginTimeout();
 // What SQLGetConnectOption(SQL_LOGIN_TIMEOUT) answers.
 SQLULEN loginTimeoutOf(const DBC &dbc);
 
-// Before SQLConnect talks to the server: connect, greeting, login and the
-// database selection each keep to the login limit.
+// Before SQLConnect talks to the server: the name lookup, connect, greeting
+// and login keep to the login limit together; so does SQLDisconnect's
+// closing request.
 void useLoginLimit(const DBC &dbc);
+// Before the database selection of SQLConnect, which began at `started`:
+// it gets what is left of the login limit, so the whole connect keeps to it.
+void useLoginLimitLeft(const DBC &dbc, std::chrono::steady_clock::time_point started);
 // Before a statement's request: its reply keeps to SQL_QUERY_TIMEOUT.
 void useQueryLimit(const STMT &stmt);
 

@@ -74,6 +74,25 @@ TEST_F(StalledServerTest, DefaultLimitEndsTheConnect) {
   EXPECT_EQ(dbcError().state, "S1T00");
 }
 
+// The greeting and the answer to the database selection each come within
+// the login limit, but not both: the connect as a whole keeps to it.
+TEST_F(CoreTest, LoginLimitHoldsForTheWholeConnect) {
+  msql::resetForTest();
+  const int slow = 700;  // of the one second below
+  testing::FakeServer server({{testing::pauseFor(slow), testing::sendPacket(msql::kTestGreeting),
+                               testing::readPacket(), testing::endOfData(), testing::readPacket(),
+                               testing::pauseFor(slow), testing::endOfData()}});
+  msql::TestServerPort port(server.port());
+  ASSERT_TRUE(port.loaded());
+  ASSERT_EQ(SQLSetConnectOption(hdbc_, SQL_LOGIN_TIMEOUT, kOneSecond), SQL_SUCCESS);
+  SQLRETURN rc = SQLConnect(hdbc_, sqlText("joe.test@127.0.0.1"), SQL_NTS, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(rc, SQL_ERROR);
+  if (rc == SQL_SUCCESS) SQLDisconnect(hdbc_);  // the server waits for the client to go
+  EXPECT_EQ(dbcError().state, "S1T00");
+  EXPECT_TRUE(server.waitDone());  // the driver hung up
+  msql::resetForTest();
+}
+
 using QueryLimitTest = StatementTest;
 
 // The server reads the query and never answers it.
