@@ -13,10 +13,13 @@ disk filler sends an endless recursive query and a sort far larger than a
 statement's temporary space, each of which must be stopped with a one-line
 error while the server's temporary files stay in the data directory and
 within --temp-space; and every little while the server is killed with
-SIGKILL and started again on the same port. At the end the server is
-restarted once more and every acknowledged row must be there. Prints a
-summary; exits 1 when a row is missing, the server died other than by our
-hand, or the disk filler got through.
+SIGKILL and started again on the same port. Beside it a streamer queries,
+with a query time limit, a server whose rows never end (endless_server.py):
+each query must end with S1T00 while that server is still sending. At the
+end the server is restarted once more and every acknowledged row must be
+there. Prints a summary; exits 1 when a row is missing, the server died
+other than by our hand, the disk filler got through, or a streamed query
+ended any other way.
 """
 import argparse
 import ctypes
@@ -32,6 +35,7 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from endless_server import EndlessServer  # noqa: E402
 from msqlsrv_process import Failure, MsqlsrvProcess, write_msql_conf  # noqa: E402
 
 ADMIN = "soak"
@@ -52,6 +56,11 @@ ENDLESS_CTE = ("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT
 BIG_SORT = "SELECT count(*) FROM (SELECT DISTINCT a.note, b.seq FROM acked a, acked b)"
 STOPPED = ("-1:WITH is not supported", "-1:Query stopped: it needed more temporary space",
            "-1:Query stopped: the server's temporary space is used up")
+ENDLESS_DSN = "endless"  # the data source of the server whose rows never end
+STREAM_TIMEOUT = 2  # SQL_QUERY_TIMEOUT of the streamer's queries, seconds
+# Stands behind the time limit: should it fail, the query ends in S1001 (and
+# is counted) instead of taking the machine's memory.
+BACKSTOP_RESULT_MB = "1024"
 
 
 class Odbc:
@@ -69,6 +78,8 @@ class Odbc:
             "SQLSetEnvAttr": [h, ctypes.c_int, h, ctypes.c_int],
             "SQLConnect": [h, p, i16, p, i16, p, i16],
             "SQLExecDirect": [h, p, ctypes.c_int],
+            "SQLSetStmtOption": [h, ctypes.c_ushort, ctypes.c_ulong],
+            "SQLError": [h, h, h, p, ctypes.POINTER(ctypes.c_int), p, i16, ctypes.POINTER(i16)],
             "SQLNumResultCols": [h, ctypes.POINTER(i16)],
             "SQLFetch": [h],
             "SQLGetData": [h, ctypes.c_ushort, i16, ctypes.c_char_p, ln, ctypes.POINTER(ln)],
@@ -92,12 +103,12 @@ class Odbc:
 class Connection:
     """One driver connection; any failure raises OSError."""
 
-    def __init__(self, odbc):
+    def __init__(self, odbc, dsn=DSN):
         self.odbc = odbc
         self.lib = odbc.lib
         self.dbc = ctypes.c_void_p()
         self.lib.SQLAllocHandle(Odbc.SQL_HANDLE_DBC, odbc.env, ctypes.byref(self.dbc))
-        rc = self.lib.SQLConnect(self.dbc, DSN.encode(), Odbc.SQL_NTS, b"soaker", Odbc.SQL_NTS,
+        rc = self.lib.SQLConnect(self.dbc, dsn.encode(), Odbc.SQL_NTS, b"soaker", Odbc.SQL_NTS,
                                  b"", Odbc.SQL_NTS)
         if not Odbc.ok(rc):
             self.lib.SQLFreeHandle(Odbc.SQL_HANDLE_DBC, self.dbc)
@@ -131,6 +142,20 @@ class Connection:
             rows.append(row)
         self.lib.SQLFreeStmt(self.stmt, 0)
         return rows
+
+    def failing_state(self, sql, timeout):
+        """Runs `sql` under a query time limit; the SQLSTATE it failed with,
+        or None when it succeeded."""
+        self.lib.SQLSetStmtOption(self.stmt, 0, timeout)  # SQL_QUERY_TIMEOUT
+        if Odbc.ok(self.lib.SQLExecDirect(self.stmt, sql.encode(), Odbc.SQL_NTS)):
+            self.lib.SQLFreeStmt(self.stmt, 0)
+            return None
+        state = ctypes.create_string_buffer(6)
+        message = ctypes.create_string_buffer(512)
+        native, length = ctypes.c_int(), ctypes.c_short()
+        self.lib.SQLError(None, None, self.stmt, state, ctypes.byref(native), message,
+                          len(message), ctypes.byref(length))
+        return state.value.decode()
 
     def close(self):
         self.lib.SQLFreeHandle(Odbc.SQL_HANDLE_STMT, self.stmt)
@@ -172,7 +197,8 @@ class Soak:
         self.counts = dict(acknowledged=0, write_failures=0, reads=0, read_failures=0,
                            churn_connects=0, hostile_clients=0, drops=0, drops_refused=0,
                            kills=0, unexpected_exits=0, fillers_stopped=0, fillers_answered=0,
-                           fillers_through=0)
+                           fillers_through=0, streams_timed_out=0,
+                           streams_wrong=0)
         self.filler_replies = []  # what got through, for the summary
         self.peak_temp = 0  # bytes of temporary files seen in the data directory at once
         self.outside_files = 0  # temporary files seen open under TMPDIR
@@ -180,6 +206,8 @@ class Soak:
         os.mkdir(self.tmpdir)
         self.acknowledged = {w: [] for w in range(WRITERS)}
         self.server = None
+        self.endless = None  # the server whose rows never end
+        self.stream_states = {}  # how streamed queries ended otherwise: count by SQLSTATE
         self.port = 0
         self.death_logs = []  # the end of the server's log each time it died by itself
 
@@ -354,18 +382,43 @@ class Soak:
             self.peak_temp = max(self.peak_temp, temp)
             time.sleep(0.05)
 
+    def streamer(self):
+        """Queries the endless server under a time limit: each query must end
+        with S1T00, and the server must see the client go mid-stream."""
+        odbc = Odbc()
+        while self.running():
+            try:
+                conn = Connection(odbc, ENDLESS_DSN)
+            except OSError:
+                self.count("streams_wrong")
+                with self.lock:
+                    self.stream_states["connect"] = self.stream_states.get("connect", 0) + 1
+                time.sleep(0.2)
+                continue
+            state = conn.failing_state("SELECT a FROM endless", STREAM_TIMEOUT)
+            conn.close()  # the connection is lost after a time-out
+            if state == "S1T00":
+                self.count("streams_timed_out")
+            else:
+                self.count("streams_wrong")
+                with self.lock:
+                    self.stream_states[state] = self.stream_states.get(state, 0) + 1
+
     # ---- the run -----------------------------------------------------------
 
     def register_driver(self):
         odbc = os.path.join(self.work, "odbc")
         os.mkdir(odbc)
         os.environ.update(ODBCSYSINI=odbc, ODBCINI=os.path.join(odbc, "odbc.ini"),
-                          KELPO_MSQL_CONF=os.path.join(self.work, "msql.conf"))
+                          KELPO_MSQL_CONF=os.path.join(self.work, "msql.conf"),
+                          KELPO_MAX_RESULT_MB=BACKSTOP_RESULT_MB)
         write_msql_conf(os.environ["KELPO_MSQL_CONF"], self.port)
         subprocess.run(["odbcinst", "-i", "-d", "-f", os.path.join(self.build, "odbcinst.ini")],
                        check=True, stdout=subprocess.DEVNULL)
         with open(os.environ["ODBCINI"], "w") as f:
             f.write("[%s]\nDriver = %s\n" % (DSN, DRIVER_NAME))
+            f.write("\n[%s]\nDriver = %s\nServer = 127.0.0.1\nPort = %d\nDatabase = endless\n"
+                    % (ENDLESS_DSN, DRIVER_NAME, self.endless.port))
 
     def check(self):
         """The acknowledged rows missing after a clean restart."""
@@ -379,6 +432,7 @@ class Soak:
 
     def run(self):
         self.start_server()
+        self.endless = EndlessServer(value_bytes=1)  # many small rows: less memory per second
         self.register_driver()
         conn = Connection(Odbc())
         conn.execute("CREATE TABLE acked (writer INT, seq INT, note CHAR(40))")
@@ -387,7 +441,8 @@ class Soak:
         threads += [threading.Thread(target=self.reader) for _ in range(READERS)]
         threads += [threading.Thread(target=f) for f in (self.churner, self.hostile,
                                                           self.hostile, self.dropper, self.killer,
-                                                          self.disk_filler, self.disk_watcher)]
+                                                          self.disk_filler, self.disk_watcher,
+                                                          self.streamer)]
         # The client library says on standard error why each connect failed
         # while the server was down: into a log, not the summary.
         saved_stderr = os.dup(2)
@@ -406,6 +461,7 @@ class Soak:
             self.count("unexpected_exits")
         missing = self.check()
         self.server.stop()
+        self.endless.stop()
         c = self.counts
         print("soak: %d min; %d acknowledged writes, %d missing after restart; %d reads;"
               % (self.minutes, c["acknowledged"], len(missing), c["reads"]))
@@ -425,11 +481,16 @@ class Soak:
                  self.peak_temp / 1048576.0, TEMP_SPACE_MB, self.outside_files))
         for reply in self.filler_replies[:5]:
             print("soak: a disk filler got through: %r" % reply)
+        print("soak: %d endless results ended by the query time limit (S1T00), %d otherwise%s;"
+              " the endless server saw %d clients go mid-stream"
+              % (c["streams_timed_out"], c["streams_wrong"],
+                 " %s" % self.stream_states if self.stream_states else "", self.endless.cut()))
         for text in self.death_logs:
             print("soak: the server died by itself; the end of its log:\n" + text)
         if missing:
             print("soak: missing (writer, seq): %s" % missing[:20])
-        return 1 if missing or c["unexpected_exits"] or disk_bad else 0
+        failed = missing or c["unexpected_exits"] or disk_bad or c["streams_wrong"]
+        return 1 if failed or not c["streams_timed_out"] else 0
 
 
 def main():

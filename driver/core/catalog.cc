@@ -17,6 +17,7 @@
 #include "driver_profile.h"
 #include "entry_lock.h"
 #include "export.h"
+#include "result_limit.h"
 #include "template.h"
 #include "time_limits.h"
 #include "trace.h"
@@ -97,6 +98,7 @@ ListFailed listFailure(STMT *stmt) {
 // in name order.
 std::vector<std::string> tablesMatching(STMT *stmt, const CallerText &pattern) {
   useQueryLimit(*stmt);
+  useResultLimit(*stmt->dbc);
   ResultHandle *list = msqlListTables(stmt->dbc->msqlSocket);
   if (list == nullptr) throw listFailure(stmt);
   std::vector<std::string> names;
@@ -120,6 +122,7 @@ std::vector<FieldInfo> fieldsOf(STMT *stmt, std::string_view table) {
   if (!isRequestableName(table)) return fields;
   std::string name(table);
   useQueryLimit(*stmt);
+  useResultLimit(*stmt->dbc);
   ResultHandle *list = msqlListFields(stmt->dbc->msqlSocket, name.c_str());
   if (list == nullptr) {
     ListFailed failure = listFailure(stmt);

@@ -1,5 +1,6 @@
 // Opening and closing the server connection of a DBC.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,12 +10,14 @@
 
 #include "caller_text.h"
 #include "connection_string.h"
+#include "constant_text.h"
 #include "diag.h"
 #include "dsn.h"
 #include "dsn_installer.h"
 #include "entry_lock.h"
 #include "export.h"
 #include "records.h"
+#include "result_limit.h"
 #include "time_limits.h"
 #include "trace.h"
 
@@ -33,21 +36,30 @@ struct ConnectTexts {
   const char *serverFailed;
   const char *databaseFailed;
   const char *outOfMemory;
+  const char *badResultLimit;
 };
+
+constexpr char kBadResultLimitText[] = " is not a whole number of megabytes (1 or more)";
+constexpr auto kBadResultLimit =
+    joinedText("[SQLConnect] ", kResultLimitKey, " or ", kResultLimitVariable, kBadResultLimitText);
+constexpr auto kDriverConnectBadResultLimit = joinedText(
+    "[SQLDriverConnect] ", kResultLimitKey, " or ", kResultLimitVariable, kBadResultLimitText);
 
 constexpr ConnectTexts kConnectTexts = {"SQLConnect",
                                         "[SQLConnect] invalid string or buffer length",
                                         "[SQLConnect] already connected",
                                         "[SQLConnect] can't connect to server",
                                         "[SQLConnect] can't connect to database",
-                                        "[SQLConnect] memory allocation failure"};
+                                        "[SQLConnect] memory allocation failure",
+                                        kBadResultLimit.c_str()};
 
 constexpr ConnectTexts kDriverConnectTexts = {"SQLDriverConnect",
                                               "[SQLDriverConnect] invalid string or buffer length",
                                               "[SQLDriverConnect] already connected",
                                               "[SQLDriverConnect] can't connect to server",
                                               "[SQLDriverConnect] can't connect to database",
-                                              "[SQLDriverConnect] memory allocation failure"};
+                                              "[SQLDriverConnect] memory allocation failure",
+                                              kDriverConnectBadResultLimit.c_str()};
 
 // An ignored piece as the trace shows it: its value may be a password under
 // a keyword the driver does not know ("Pwd=", "PASSWORD="), so it is masked.
@@ -82,6 +94,14 @@ DataSourceKeys readSection(const ConnectTexts &texts, std::string_view name) {
 // Logs in to the server and selects the database; on success the DBC is
 // connected with no statements counted.
 SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValues &values) {
+  ResultLimitChoice limit = chooseResultLimit(values.maxResultMB);
+  if (!limit.bytes) {
+    std::snprintf(dbc->msqlErrorText, sizeof dbc->msqlErrorText, "%s = '%s'", limit.source,
+                  limit.given.c_str());
+    return failWithDetail(dbc, texts.function, "08001", texts.badResultLimit, dbc->msqlErrorText);
+  }
+  dbc->maxResultBytes = *limit.bytes;
+  const auto started = std::chrono::steady_clock::now();
   useLoginLimit(*dbc);
   dbc->msqlSocket = msqlOpenServer(orNull(serverAddress(values)), orNull(values.user));
   if (dbc->msqlSocket < 0) {
@@ -89,6 +109,7 @@ SQLRETURN openConnection(DBC *dbc, const ConnectTexts &texts, const ConnectValue
     const char *state = failureState(clientFailure(dbc->msqlErrorText), "08001");
     return failWithDetail(dbc, texts.function, state, texts.serverFailed, dbc->msqlErrorText);
   }
+  useLoginLimitLeft(*dbc, started);
   if (msqlUseDB(dbc->msqlSocket, values.database.c_str()) != 0) {
     msqlCopyError(dbc->msqlErrorText);
     const char *state = failureState(clientFailure(dbc->msqlErrorText), "08004");
@@ -245,6 +266,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC hdbc) {
   if (dbc->msqlSocket < 0)
     return failWith(dbc, "SQLDisconnect", "58004", "[SQLDisconnect] no valid mSQL handle");
 
+  useLoginLimit(*dbc);  // the closing request keeps to it
   msqlCloseServer(dbc->msqlSocket);
   dbc->connected = 0;
   dbc->msqlSocket = -1;

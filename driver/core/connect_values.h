@@ -13,13 +13,16 @@ constexpr size_t kHostLimit = 63;
 constexpr size_t kPasswordLimit = 31;
 // Longer than any port: the client library judges the text.
 constexpr size_t kPortLimit = 15;
+// Longer than any number a setting takes: the setting's reader judges it.
+constexpr size_t kSettingLimit = 31;
 
 struct ConnectValues {
   std::string user;
   std::string database;
-  std::string host;      // may end in ":port"
-  std::string port;      // as given by a Port key or PORT keyword; empty: none
-  std::string password;  // accepted, never sent: the login takes no password
+  std::string host;         // may end in ":port"
+  std::string port;         // as given by a Port key or PORT keyword; empty: none
+  std::string password;     // accepted, never sent: the login takes no password
+  std::string maxResultMB;  // as a MaxResultMB key or keyword gives it; empty: none
 };
 
 // The first `limit` characters of `text`.

@@ -71,7 +71,7 @@ bool sameKeyword(std::string_view keyword, std::string_view known) {
   return true;
 }
 
-// A SERVER, PORT or DATABASE piece: the place its value goes, or null.
+// A SERVER, PORT, DATABASE or MAXRESULTMB piece: the place its value goes, or null.
 std::optional<std::string> *namedValue(std::string_view piece, ConnectionString *result) {
   size_t equals = piece.find('=');
   if (equals == std::string_view::npos) return nullptr;
@@ -80,6 +80,7 @@ std::optional<std::string> *namedValue(std::string_view piece, ConnectionString 
   if (sameKeyword(keyword, "SERVER")) return &result->server;
   if (sameKeyword(keyword, "PORT")) return &result->port;
   if (sameKeyword(keyword, "DATABASE")) return &result->database;
+  if (sameKeyword(keyword, "MAXRESULTMB")) return &result->maxResultMB;
   return nullptr;
 }
 
@@ -138,6 +139,8 @@ ConnectValues connectionValues(const ConnectionString &parsed, const DataSourceK
   }
   if (parsed.port) values.port = cutTo(*parsed.port, kPortLimit);
   if (parsed.database) values.database = cutTo(*parsed.database, kDatabaseLimit);
+  values.maxResultMB =
+      cutTo(parsed.maxResultMB.value_or(section.maxResultMB.value_or("")), kSettingLimit);
   return values;
 }
 

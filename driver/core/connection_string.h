@@ -21,6 +21,7 @@ struct ConnectionString {
   std::optional<std::string> server;
   std::optional<std::string> port;
   std::optional<std::string> database;
+  std::optional<std::string> maxResultMB;
   std::vector<std::string> unknownPieces;  // ignored, in order
 };
 
@@ -28,14 +29,14 @@ struct ConnectionString {
 // counts as DSN and " DSN=" does not). Values start after the blanks that
 // follow the first "=" and end at a blank. A later piece replaces what an
 // earlier one of the same keyword set.
-// SERVER, PORT and DATABASE are matched as whole keywords in any case and
-// only with a "=" (a bare "SERVER" stays an unknown piece).
+// SERVER, PORT, DATABASE and MAXRESULTMB are matched as whole keywords in
+// any case and only with a "=" (a bare "SERVER" stays an unknown piece).
 ConnectionString parseConnectionString(std::string_view text);
 
 // The values to connect with: the data source section's keys when it has
 // any (then a UID keyword with a user wins over the section's User), else
-// the DSN value as database ["@" host]; SERVER, PORT and DATABASE with a
-// value win over both.
+// the DSN value as database ["@" host]; SERVER, PORT, DATABASE and
+// MAXRESULTMB with a value win over both.
 ConnectValues connectionValues(const ConnectionString &parsed, const DataSourceKeys &section);
 
 }  // namespace kelpo::driver

@@ -127,6 +127,29 @@ TEST(ConnectionValues, SectionKeysAndKeywords) {
   }
 }
 
+// The result limit: the keyword over the section's MaxResultMB, also for a
+// section whose name is its data source text, in any case.
+TEST(ConnectionValues, ResultLimitKeywordOverTheSection) {
+  DataSourceKeys capped;
+  capped.maxResultMB = "4";
+  struct Case {
+    std::string text;
+    const DataSourceKeys &section;
+    std::string maxResultMB;
+  } cases[] = {
+      {"DSN=test@h", capped, "4"},
+      {"DSN=test@h;maxresultmb=9", capped, "9"},
+      {"MaxResultMB = 12;DSN=test@h", DataSourceKeys{}, "12"},
+      {"DSN=test@h;MAXRESULTMB=", capped, "4"},
+      {"DSN=test@h", DataSourceKeys{}, ""},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(connectionValues(parseConnectionString(c.text), c.section).maxResultMB, c.maxResultMB)
+        << c.text;
+  }
+  EXPECT_EQ(dataSourceValues("joe.test@h", capped).maxResultMB, "4");
+}
+
 // The DSN value names the section whole, blanks inside included.
 TEST(ParseConnectionString, DataSourceNameForTheSection) {
   EXPECT_EQ(parseConnectionString("DSN= My Data ;UID=joe").dataSource, "My Data");

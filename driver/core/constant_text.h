@@ -36,4 +36,17 @@ constexpr ConstantText<PrefixSize - 1 + decimalDigits(Value) + SuffixSize> textW
   return text;
 }
 
+// The texts one after the other: joinedText("[f] ", kName, " is bad").
+template <std::size_t... Sizes>
+constexpr ConstantText<(Sizes + ...) - sizeof...(Sizes) + 1> joinedText(
+    const char (&...parts)[Sizes]) {
+  ConstantText<(Sizes + ...) - sizeof...(Sizes) + 1> text;
+  std::size_t at = 0;
+  auto append = [&](const char *part, std::size_t size) {
+    for (std::size_t i = 0; i + 1 < size; ++i) text.chars[at++] = part[i];
+  };
+  (append(parts, Sizes), ...);
+  return text;
+}
+
 }  // namespace kelpo::driver

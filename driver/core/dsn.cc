@@ -28,7 +28,9 @@ ConnectValues valuesOfKeys(const DataSourceKeys &keys) {
 }
 
 ConnectValues dataSourceValues(std::string_view name, const DataSourceKeys &keys) {
-  return keys.any() ? valuesOfKeys(keys) : splitDataSourceName(name);
+  ConnectValues values = keys.any() ? valuesOfKeys(keys) : splitDataSourceName(name);
+  values.maxResultMB = cutTo(keys.maxResultMB.value_or(""), kSettingLimit);
+  return values;
 }
 
 }  // namespace kelpo::driver

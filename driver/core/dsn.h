@@ -22,6 +22,8 @@ struct DataSourceKeys {
   std::optional<std::string> port;
   std::optional<std::string> database;
   std::optional<std::string> user;
+  // Not one of the keys that make a section a data source by themselves.
+  std::optional<std::string> maxResultMB = std::nullopt;
 
   bool any() const { return server || port || database || user; }
 };

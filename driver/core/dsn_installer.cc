@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "result_limit.h"
+
 namespace kelpo::driver {
 
 namespace {
@@ -94,6 +96,7 @@ DataSourceKeys readDataSourceKeys(std::string_view name) {
   keys.port = readKey(reader, section, "Port");
   keys.database = readKey(reader, section, "Database");
   keys.user = readKey(reader, section, "User");
+  keys.maxResultMB = readKey(reader, section, kResultLimitKey);
   return keys;
 }
 

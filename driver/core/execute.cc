@@ -11,6 +11,7 @@
 #include "export.h"
 #include "msql_wire.h"
 #include "param_values.h"
+#include "result_limit.h"
 #include "statement_calls.h"
 #include "template.h"
 #include "time_limits.h"
@@ -19,6 +20,9 @@
 namespace kelpo::driver {
 
 namespace {
+
+// Followed by the limit, " (N MB)", from the detail text.
+constexpr auto kResultTooLarge = joinedText("[SQLExecute] result larger than ", kResultLimitKey);
 
 constexpr auto kQueryTooLong =
     textWithNumber<kMaxQueryText>("[SQLExecute] query too long (more than ", " characters)");
@@ -59,14 +63,22 @@ SQLRETURN executeStatement(SQLHSTMT hstmt) {
   if (out.overflow()) return failWith(stmt, "SQLExecute", "S1000", kQueryTooLong.c_str());
 
   useQueryLimit(*stmt);
+  useResultLimit(*dbc);
   int reply = msqlSendQuery(dbc->msqlSocket, query);
   if (!querySucceeded(stmt, reply)) {
     msqlCopyError(stmt->msqlErrorText);
     // A refusal leaves the connection usable; a lost connection is another
     // class of error, the one generic code reads as "reconnect".
-    const char *state = failureState(clientFailure(stmt->msqlErrorText), "S1000");
-    return failWithDetail(stmt, "SQLExecute", state, "[SQLExecute] cannot execute",
-                          stmt->msqlErrorText);
+    ClientFailure failure = clientFailure(stmt->msqlErrorText);
+    const char *state = failureState(failure, "S1000");
+    const char *message = "[SQLExecute] cannot execute";
+    if (failure == ClientFailure::TooLarge) {
+      message = kResultTooLarge.c_str();
+      describeResultLimit(*dbc, dbc->msqlErrorText);  // "(N MB)" after the message
+    } else if (failure == ClientFailure::OutOfMemory) {
+      message = "[SQLExecute] memory allocation error";
+    }
+    return failWithDetail(stmt, "SQLExecute", state, message, stmt->msqlErrorText);
   }
 
   if (stmt->result != nullptr) msqlReleaseResult(stmt->result);

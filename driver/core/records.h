@@ -69,6 +69,7 @@ struct DBC {
   // SQL_ATTR_CONNECTION_TIMEOUT in seconds: the limit of every statement
   // request whose own SQL_QUERY_TIMEOUT is 0 (0: none).
   SQLULEN connectionTimeout;
+  uint64_t maxResultBytes;      // what one result may take (result_limit.h); set on connect
 };
 
 struct STMT {

@@ -37,8 +37,10 @@ class StatementTest : public CoreTest {
   }
 
   // Connects to a server that reads one query per reply and sends the
-  // reply's packets.
-  void connect(const std::vector<testing::FakeScript> &replies) {
+  // reply's packets; with SQLDriverConnect and `moreKeywords` after the
+  // data source when they are given.
+  void connect(const std::vector<testing::FakeScript> &replies,
+               const std::string &moreKeywords = "") {
     testing::FakeScript script =
         testing::loginScript(msql::kTestGreeting) +
         testing::queryScript({testing::sendPacket("-100:\n")});  // the database selection
@@ -46,8 +48,15 @@ class StatementTest : public CoreTest {
     server_ = std::make_unique<testing::FakeServer>(std::vector<testing::FakeScript>{script});
     port_ = std::make_unique<msql::TestServerPort>(server_->port());
     ASSERT_TRUE(port_->loaded());
-    ASSERT_EQ(SQLConnect(hdbc_, sqlText("joe.test@127.0.0.1"), SQL_NTS, nullptr, 0, nullptr, 0),
-              SQL_SUCCESS);
+    if (moreKeywords.empty()) {
+      ASSERT_EQ(SQLConnect(hdbc_, sqlText("joe.test@127.0.0.1"), SQL_NTS, nullptr, 0, nullptr, 0),
+                SQL_SUCCESS);
+    } else {
+      std::string text = "DSN=test@127.0.0.1;UID=joe;" + moreKeywords;
+      ASSERT_EQ(SQLDriverConnect(hdbc_, nullptr, sqlText(text.c_str()), SQL_NTS, nullptr, 0,
+                                 nullptr, SQL_DRIVER_NOPROMPT),
+                SQL_SUCCESS);
+    }
   }
 
   // The queries the server read, after login and database selection and
@@ -72,6 +81,8 @@ class StatementTest : public CoreTest {
   }
 
   Diagnostic stmtError(SQLHSTMT stmt) { return readError(nullptr, nullptr, stmt); }
+
+  testing::FakeServer &server() { return *server_; }
 
  private:
   std::unique_ptr<testing::FakeServer> server_;

@@ -55,6 +55,33 @@ TEST_F(Msql1ClientTest, LevelSixGreetingLogsInWithoutReadingAnyConfiguration) {
   EXPECT_EQ(server().received(), (std::vector<std::string>{"mSQL\n", "1:\n"}));
 }
 
+// The 1.x client shares the reading of replies: rows that never end stop
+// at the deadline, or at the result limit, without reading on.
+TEST_F(Msql1ClientTest, EndlessRowsStopAtTheDeadlineOrTheResultLimit) {
+  const std::string row = packetHeader(3) + "1:x";
+  struct Case {
+    const char *name;
+    uint64_t limit;
+    int replyLimitMs;
+    std::string error;
+  } cases[] = {
+      {"deadline", 64ull << 20, 300, MSQL_TIMED_OUT_TEXT},
+      {"result limit", 1ull << 20, 20 * 1000, std::string(MSQL_RESULT_TOO_LARGE_TEXT) + " (1 MB)"},
+  };
+  for (const Case &c : cases) {
+    serve({loginScript(kTestGreeting) +
+           queryScript({sendPacket("1:1\n"), kelpo::testing::streamRaw(row)})});
+    int sock = open();
+    ASSERT_GE(sock, 0) << errorText();
+    msqlSetResultLimit(c.limit);
+    msqlSetTimeLimits(-1, c.replyLimitMs);
+    EXPECT_EQ(msqlSendQuery(sock, "select a from t"), -1) << c.name;
+    EXPECT_EQ(errorText(), c.error) << c.name;
+    msqlCloseServer(sock);
+    EXPECT_EQ(server().streamsCutShort(), 1) << c.name;
+  }
+}
+
 TEST_F(Msql1ClientTest, GreetingOfA2xServerIsRefused) {
   serve({{sendPacket("0:22:2.0.1\n")}});
   EXPECT_EQ(open(), -1);

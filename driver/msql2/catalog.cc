@@ -16,6 +16,7 @@ ResultHandle *listRequest(Connection &conn, int code, const char *columnName,
                           std::initializer_list<std::string_view> args) {
   ResultHandle *res = newResultHandle();
   if (res == nullptr) return nullptr;
+  ResultBudgetScope budget;
   ResultArena arena;
   RowList rows(&arena);
   PackedRows packedRows;
@@ -44,6 +45,7 @@ namespace {
 ResultHandle *listFields(Connection &conn, const char *table) {
   ResultHandle *res = newResultHandle();
   if (res == nullptr) return nullptr;
+  ResultBudgetScope budget;
   ResultArena arena;
   RowList descriptions(&arena);
   if (sendRequest(conn, wire::REQ_LIST_FIELDS, {textOrEmpty(table)}) != 0 ||

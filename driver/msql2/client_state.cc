@@ -42,6 +42,11 @@ Connection *connectionFor(int sock) {
   return conn;
 }
 
+int connectLimitMs() {
+  const ClientState &state = clientState();
+  return state.connectLimitMs < 0 ? state.defaultConnectLimitMs : state.connectLimitMs;
+}
+
 void ConnectionTable::clear() {
   for (auto &entry : connections_)
     if (entry.second->lost()) ::close(entry.first);
@@ -76,6 +81,8 @@ void setDefaultConnectLimitForTest(int milliseconds) {
 }
 
 }  // namespace msql
+
+void msqlSetResultLimit(uint64_t bytes) { msql::clientState().resultLimitBytes = bytes; }
 
 void msqlSetTimeLimits(int connectLimit, int replyLimit) {
   msql::ClientState &state = msql::clientState();

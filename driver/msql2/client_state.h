@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ enum class EndReason {
   Refused,    // the opening failed after the TCP connection was made
   Lost,       // the server went away, or the call ran out of time
   OutOfStep,  // a reply arrived that no request asked for: lost as well
+  Dropped,    // the call gave up on the rest of the reply: lost, with the
+              // error text the caller set
 };
 
 class Connection {
@@ -162,6 +165,14 @@ struct PendingResult {
   void forget();
 };
 
+// The memory the result being read takes, while a ResultBudgetScope lives.
+struct ResultBudget {
+  bool armed = false;
+  uint64_t limit = 0;  // 0: none
+  uint64_t used = 0;
+  bool exceeded = false;  // an allocation was refused for the limit
+};
+
 // Allocations never fail on purpose (failAllocationForTest).
 constexpr int kNeverFail = 0;
 
@@ -184,6 +195,9 @@ struct ClientState {
   int connectLimitMs = -1;
   int replyLimitMs = 0;
   int defaultConnectLimitMs = MSQL_DEFAULT_CONNECT_LIMIT;
+  // msqlSetResultLimit; 0: none.
+  uint64_t resultLimitBytes = 0;
+  ResultBudget resultBudget;
 
   char *payloadArea() { return packetBuffer + wire::kHeaderSize; }
   // Returns everything to its state at process start.
@@ -194,6 +208,8 @@ struct ClientState {
 // long as the reply limit allows; null, with the error text set, when there
 // is no memory for its record.
 Connection *connectionFor(int sock);
+// The connect limit in force (the default when the caller named none).
+int connectLimitMs();
 
 // The process's one instance.
 extern ClientState theClientState;

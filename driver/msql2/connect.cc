@@ -1,6 +1,5 @@
 // Opening a connection (greeting and login), selecting a database, closing.
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "client_state.h"
+#include "host_lookup.h"
 #include "msql_internal.h"
 #include "packet.h"
 #include "reply.h"
@@ -29,18 +29,6 @@ constexpr char kDefaultHost[] = "localhost";
 
 void storeText(char (&target)[kInfoTextSize], const std::string &text) {
   std::snprintf(target, sizeof target, "%s", text.c_str());
-}
-
-bool resolveHost(const char *host, in_addr *address) {
-  if (::inet_pton(AF_INET, host, address) == 1) return true;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo *found = nullptr;
-  if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  *address = reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr;
-  ::freeaddrinfo(found);
-  return true;
 }
 
 ConnectOutcome connectTo(int sock, in_addr address, int port, const Deadline &deadline) {
@@ -145,16 +133,21 @@ int openServer(const char *host, const char *user) {
   // A request leaves in one send and waits for its reply: nothing to gather.
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
+  // One limit for the name lookup, connect, greeting and login together.
+  Deadline deadline = Deadline::after(connectLimitMs());
   // Until connected the descriptor is a bare socket, not yet a connection.
   in_addr ip{};
-  if (!resolveHost(host, &ip)) {
-    setError("%s (%s)", MSQL_UNKNOWN_HOST_TEXT, host);
-    ::close(sock);
-    return -1;
+  switch (lookUpHost(host, deadline, &ip)) {
+    case LookupOutcome::Found: break;
+    case LookupOutcome::NotFound:
+      setError("%s (%s)", MSQL_UNKNOWN_HOST_TEXT, host);
+      ::close(sock);
+      return -1;
+    case LookupOutcome::TimedOut:
+      setError("%s", MSQL_TIMED_OUT_TEXT);
+      ::close(sock);
+      return -1;
   }
-  // One limit for connect, greeting and login together.
-  int limit = state.connectLimitMs < 0 ? state.defaultConnectLimitMs : state.connectLimitMs;
-  Deadline deadline = Deadline::after(limit);
   ConnectOutcome connected = connectTo(sock, ip, port->number, deadline);
   if (connected != ConnectOutcome::Connected) {
     int error = errno;
@@ -213,6 +206,12 @@ int msqlUseDB(int sock, const char *name) {
 void msqlCloseServer(int sock) {
   msql::Connection *conn = msql::connectionFor(sock);
   if (conn != nullptr) {
+    // The closing request keeps to the connect limit, and never waits
+    // without one: no answer is awaited, and a server that has stopped
+    // reading must not hold the caller.
+    int limit = msql::connectLimitMs();
+    conn->startCall(
+        msql::Deadline::after(limit > 0 ? limit : msql::clientState().defaultConnectLimitMs));
     msql::closeServer(*conn);
   } else {
     ::close(sock);  // no memory for its record: still let the descriptor go

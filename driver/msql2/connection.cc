@@ -19,6 +19,12 @@ namespace msql {
 
 namespace {
 
+// Under a deadline a socket call must not block: readiness only promises
+// some room or some bytes, and a blocking send waits until all of it went.
+int callFlags(const Deadline &deadline) { return deadline.limited() ? MSG_DONTWAIT : 0; }
+
+bool retryable(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
+
 // MSG_NOSIGNAL: a peer that went away must not raise SIGPIPE in the host.
 // A server that stops reading blocks a send as surely as one that stops
 // answering blocks a read, so sends keep to the deadline too.
@@ -28,8 +34,8 @@ bool sendAll(int sock, const char *bytes, size_t length, const Deadline &deadlin
       *timedOut = true;
       return false;
     }
-    ssize_t sent = ::send(sock, bytes, length, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
+    ssize_t sent = ::send(sock, bytes, length, MSG_NOSIGNAL | callFlags(deadline));
+    if (sent < 0 && retryable(errno)) continue;
     if (sent <= 0) return false;
     bytes += sent;
     length -= static_cast<size_t>(sent);
@@ -66,8 +72,9 @@ bool Connection::fill(size_t length) {
       timedOut_ = true;
       return false;
     }
-    ssize_t got = ::recv(sock_, buffer + receiveEnd_, kReceiveBufferSize - receiveEnd_, 0);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got =
+        ::recv(sock_, buffer + receiveEnd_, kReceiveBufferSize - receiveEnd_, callFlags(deadline_));
+    if (got < 0 && retryable(errno)) continue;
     if (got <= 0) return false;
     receiveEnd_ += static_cast<size_t>(got);
   }
@@ -96,6 +103,8 @@ void endConnection(Connection &conn, EndReason reason) {
   int sock = conn.sock_;
   if (reason == EndReason::OutOfStep) {
     setError("%s", MSQL_OUT_OF_STEP_TEXT);
+    reason = EndReason::Lost;
+  } else if (reason == EndReason::Dropped) {
     reason = EndReason::Lost;
   } else if (reason == EndReason::Lost) {
     // After a time-out the reply may still come: the stream is out of step.

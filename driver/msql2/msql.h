@@ -66,6 +66,13 @@ constexpr char MSQL_TIMED_OUT_TEXT[] = "MSQL server did not answer in time";
 // its request went out: a reply that no request asked for. The connection
 // is lost, since every later reply would be taken for the wrong request's.
 constexpr char MSQL_OUT_OF_STEP_TEXT[] = "MSQL server sent a reply that no request asked for";
+// The error text of a query whose result could not be stored for want of
+// memory. The connection is lost: the rest of the reply is never read.
+constexpr char MSQL_OUT_OF_MEMORY_TEXT[] = "Out of memory while storing the result";
+// The beginning of the error text of a query whose result outgrew the
+// limit of msqlSetResultLimit: "<MSQL_RESULT_TOO_LARGE_TEXT> (N MB)". The
+// connection is lost, as for MSQL_OUT_OF_MEMORY_TEXT.
+constexpr char MSQL_RESULT_TOO_LARGE_TEXT[] = "Result larger than its limit";
 // The beginnings of msqlOpenServer's error texts that name the server:
 // "<MSQL_CANNOT_CONNECT_TEXT> HOST:PORT (REASON)<MSQL_PORT_SOURCE_TEXT>SOURCE"
 // when the TCP connect failed, "<MSQL_TIMED_OUT_TEXT> (connecting to
@@ -109,10 +116,19 @@ int msqlProtocolLevel();
 // no limit. msqlOpenServer keeps to `connectLimit` for the TCP connect, the
 // greeting and the login together (a negative value: the library's default,
 // MSQL_DEFAULT_CONNECT_LIMIT); every other call keeps to `replyLimit` for its
-// whole reply (no limit until set). A call that runs out of time fails with
-// MSQL_TIMED_OUT_TEXT.
+// whole reply (no limit until set), and msqlCloseServer to `connectLimit`
+// for its closing request (to the default when there is none: nothing
+// waits for its answer). A call that runs out of time fails with
+// MSQL_TIMED_OUT_TEXT. The deadline holds while data keeps arriving.
 void msqlSetTimeLimits(int connectLimit, int replyLimit);
 constexpr int MSQL_DEFAULT_CONNECT_LIMIT = 30 * 1000;
+
+// ---- Result memory ---------------------------------------------------------
+
+// The memory one result read from the server may take, in bytes; 0 (the
+// start) is no limit. A query or list whose result outgrows it fails with
+// MSQL_RESULT_TOO_LARGE_TEXT.
+void msqlSetResultLimit(uint64_t bytes);
 
 // ---- Queries -------------------------------------------------------------
 

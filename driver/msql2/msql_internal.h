@@ -24,7 +24,7 @@ void setError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Sets the error text from an error reply ("-1:message\n").
 void setErrorFromReply(std::string_view reply);
 // The error text when a result cannot be stored.
-constexpr char kOutOfMemoryText[] = "Out of memory while storing the result";
+constexpr const char *kOutOfMemoryText = MSQL_OUT_OF_MEMORY_TEXT;
 constexpr char kConnectionOutOfMemoryText[] = "Out of memory for the connection";
 
 // ---- Requests ---------------------------------------------------------------
@@ -87,8 +87,9 @@ constexpr int kDescriptionWidth = 6;
 
 // Reads one sequence of row packets, each of `width` values, up to the end
 // marker. Returns the number of rows, or -1 with the error text set. A
-// malformed row or a failed allocation consumes the rest of the sequence
-// first, so the connection stays in step. `replyConsumed` tells whether
+// malformed row consumes the rest of the sequence first, so the connection
+// stays in step; a row that cannot be stored (memory, or the result limit)
+// drops the connection at once instead, since a reply may never end. `replyConsumed` tells whether
 // the server has finished its reply (error reply, lost connection) so that
 // no further sequence is to be read.
 int readRows(Connection &conn, int width, RowSink rows, bool *replyConsumed = nullptr);
@@ -103,8 +104,9 @@ inline bool packingRows() { return !tracing(DEBUG_MALLOC); }
 // Allocation of single result records; zeroed memory, null when memory runs
 // out. Results read from a server keep their records in an arena instead.
 void *allocRecord(size_t size);
-// Uninitialised memory for an arena block; null when memory runs out.
-// freeBlock takes the same size back.
+// Uninitialised memory for an arena block; null when memory runs out or
+// the block would take the result being read past its limit (see
+// ResultBudgetScope). freeBlock takes the same size back.
 void *allocBlock(size_t size);
 void freeBlock(void *block, size_t size);
 // Blocks of a result's storage: small results stay small; a large one soon
@@ -115,6 +117,19 @@ inline size_t nextResultBlockSize(size_t size) {
   return size * 2 > kLargestResultBlockSize ? kLargestResultBlockSize : size * 2;
 }
 char *copyText(std::string_view text);
+
+// While one lives, the blocks allocated count against the result limit
+// (msqlSetResultLimit): one per query or list read from the server.
+class ResultBudgetScope {
+ public:
+  ResultBudgetScope();
+  ~ResultBudgetScope();
+  ResultBudgetScope(const ResultBudgetScope &) = delete;
+  ResultBudgetScope &operator=(const ResultBudgetScope &) = delete;
+};
+// Sets the error text of a row that could not be stored: over the limit,
+// or out of memory.
+void setStoreFailure();
 
 QueryDataRow *newRow(int width);
 // A row with its value array and texts in `arena`; null when memory runs out.

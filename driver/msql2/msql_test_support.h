@@ -33,12 +33,15 @@ using kelpo::testing::FakeServer;
 using kelpo::testing::FakeValue;
 using kelpo::testing::loginScript;
 using kelpo::testing::packetHeader;
+using kelpo::testing::pauseFor;
 using kelpo::testing::queryScript;
 using kelpo::testing::readPacket;
 using kelpo::testing::resultSetReply;
 using kelpo::testing::rowPayload;
 using kelpo::testing::sendPacket;
 using kelpo::testing::sendRaw;
+using kelpo::testing::stall;
+using kelpo::testing::streamRaw;
 
 class MsqlTest : public ::testing::Test {
  protected:

@@ -66,7 +66,7 @@ int readRows(Connection &conn, int width, RowSink rows, bool *replyConsumed) {
     endConnection(conn, EndReason::Lost);
     return -1;
   }
-  bool failed = false;  // a row could not be stored; the rest is only read
+  bool failed = false;  // a row was malformed; the rest is only read
   RowValues values(width);
   while (true) {
     std::string_view payload = conn.lastPayload();
@@ -86,8 +86,11 @@ int readRows(Connection &conn, int width, RowSink rows, bool *replyConsumed) {
         setError("%s", rowErrorText(error));
         failed = true;
       } else if (!rows.store(width, values.data(), textBytes)) {
-        setError("%s", kOutOfMemoryText);
-        failed = true;
+        // Reading the rest only to drop it could go on for ever: a reply
+        // need not end. The connection goes instead.
+        setStoreFailure();
+        endConnection(conn, EndReason::Dropped);
+        return -1;
       }
     }
     if (conn.readPacket() <= 0) {
@@ -116,6 +119,7 @@ int sendQuery(Connection &conn, const char *text) {
   // A result set follows: whatever an earlier query left is gone now.
   PendingResult &pending = clientState().pending;
   pending.clear();
+  ResultBudgetScope budget;
   ResultArena arena;  // declared before the lists, which must go first
   RowList rows(&arena);
   PackedRows packedRows;

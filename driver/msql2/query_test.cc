@@ -217,15 +217,18 @@ TEST_F(MsqlQueryTest, RunningOutOfMemoryFailsTheQueryCleanly) {
     if (got < 0) {
       EXPECT_EQ(errorText(), "Out of memory while storing the result") << failAt;
       EXPECT_EQ(msqlTakeResult(), nullptr) << failAt;
-    } else if (res == nullptr) {
-      res = msqlTakeResult();  // the result stayed pending
-      ASSERT_NE(res, nullptr) << failAt;
-    }
-    if (res) {
+      // The rest of the reply was never read: the connection went with it.
+      EXPECT_EQ(msqlSendQuery(sock, "next"), -1) << failAt;
+      EXPECT_EQ(errorText(), MSQL_SERVER_GONE_TEXT) << failAt;
+    } else {
+      if (res == nullptr) {
+        res = msqlTakeResult();  // the result stayed pending
+        ASSERT_NE(res, nullptr) << failAt;
+      }
       EXPECT_EQ(res->numRows, 2) << failAt;
+      EXPECT_EQ(msqlSendQuery(sock, "next"), 1) << failAt;
     }
     msqlReleaseResult(res);
-    EXPECT_EQ(msqlSendQuery(sock, "next"), 1) << failAt;
     msqlCloseServer(sock);
     EXPECT_TRUE(server().waitDone());
   }

@@ -15,7 +15,10 @@ int sendRequest(Connection &conn, int code, std::initializer_list<std::string_vi
   // Every reply answers one request. Bytes waiting before this request goes
   // out answer none of ours: an extra reply, which the next read would take
   // for this request's answer. The server that hung up meanwhile is lost.
-  switch (conn.idleInput()) {
+  // A lost connection may still hold unread bytes of the reply it gave
+  // up on: it is gone, not out of step.
+  IdleInput idle = conn.lost() ? IdleInput::Closed : conn.idleInput();
+  switch (idle) {
     case IdleInput::None: break;
     case IdleInput::Bytes: endConnection(conn, EndReason::OutOfStep); return -1;
     case IdleInput::Closed: endConnection(conn, EndReason::Lost); return -1;

@@ -67,12 +67,58 @@ constexpr size_t kHugePageSize = 2 * 1024 * 1024;
 
 }  // namespace
 
+ResultBudgetScope::ResultBudgetScope() {
+  ClientState &state = clientState();
+  state.resultBudget = ResultBudget{true, state.resultLimitBytes, 0, false};
+}
+
+ResultBudgetScope::~ResultBudgetScope() { clientState().resultBudget.armed = false; }
+
+void setStoreFailure() {
+  const ResultBudget &budget = clientState().resultBudget;
+  if (budget.exceeded) {
+    setError("%s (%llu MB)", MSQL_RESULT_TOO_LARGE_TEXT,
+             static_cast<unsigned long long>(budget.limit >> 20));
+  } else {
+    setError("%s", kOutOfMemoryText);
+  }
+}
+
+namespace {
+
+// Counts a block against the result being read; false when it would pass
+// the limit.
+bool chargeBudget(size_t size) {
+  ResultBudget &budget = clientState().resultBudget;
+  if (!budget.armed) return true;
+  if (budget.limit != 0 && size > budget.limit - budget.used) {
+    budget.exceeded = true;
+    return false;
+  }
+  budget.used += size;
+  return true;
+}
+
+void refundBudget(size_t size) {
+  ResultBudget &budget = clientState().resultBudget;
+  if (budget.armed) budget.used -= size < budget.used ? size : budget.used;
+}
+
+}  // namespace
+
 void *allocBlock(size_t size) {
-  if (allocationFails()) return nullptr;
-  if (size < kHugePageSize || size % kHugePageSize != 0) return std::malloc(size);
+  if (allocationFails() || !chargeBudget(size)) return nullptr;
+  if (size < kHugePageSize || size % kHugePageSize != 0) {
+    void *block = std::malloc(size);
+    if (block == nullptr) refundBudget(size);
+    return block;
+  }
   size_t span = size + kHugePageSize;  // room to align
   void *mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
+  if (mapped == MAP_FAILED) {
+    refundBudget(size);
+    return nullptr;
+  }
   auto start = reinterpret_cast<uintptr_t>(mapped);
   uintptr_t aligned = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
   if (aligned > start) ::munmap(mapped, aligned - start);
@@ -85,6 +131,7 @@ void *allocBlock(size_t size) {
 
 void freeBlock(void *block, size_t size) {
   if (block == nullptr) return;
+  refundBudget(size);
   if (size < kHugePageSize || size % kHugePageSize != 0)
     std::free(block);
   else

@@ -339,8 +339,9 @@ TEST_F(MsqlLayoutTest, CatalogListsAreTheSameInBothLayouts) {
   EXPECT_EQ(walks[0], walks[1]);
 }
 
-// Every allocation in turn fails; the query then fails cleanly (or its
-// result stays pending), the connection stays in step, and nothing leaks.
+// Every allocation in turn fails; the query then fails cleanly and drops
+// the connection without reading on (or its result stays pending and the
+// connection stays in step), and nothing leaks.
 TEST_F(MsqlLayoutTest, RunningOutOfMemoryAtEveryAllocationInBothLayouts) {
   std::vector<FakeRow> rows = makeRows(1500, 3, [](int r, int c) -> FakeValue {
     if (c == 2 && r % 5 == 0) return std::nullopt;
@@ -364,15 +365,17 @@ TEST_F(MsqlLayoutTest, RunningOutOfMemoryAtEveryAllocationInBothLayouts) {
       if (got < 0) {
         EXPECT_EQ(errorText(), kOutOfMemoryText) << label;
         EXPECT_EQ(msqlTakeResult(), nullptr) << label;
-      } else if (res == nullptr) {
-        res = msqlTakeResult();  // the result stayed pending
+        EXPECT_EQ(msqlSendQuery(sock, "next"), -1) << label;
+        EXPECT_EQ(errorText(), MSQL_SERVER_GONE_TEXT) << label;
+      } else {
+        if (res == nullptr) res = msqlTakeResult();  // the result stayed pending
         EXPECT_NE(res, nullptr) << label;
-      }
-      if (res != nullptr) {
-        EXPECT_EQ(walk(res), complete) << label;
+        if (res != nullptr) {
+          EXPECT_EQ(walk(res), complete) << label;
+        }
+        EXPECT_EQ(msqlSendQuery(sock, "next"), 1) << label;
       }
       msqlReleaseResult(res);
-      EXPECT_EQ(msqlSendQuery(sock, "next"), 1) << label;
       ::testing::internal::GetCapturedStdout();
       msqlCloseServer(sock);
       EXPECT_TRUE(server().waitDone()) << label;

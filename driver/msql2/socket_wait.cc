@@ -42,8 +42,13 @@ int Deadline::remainingMilliseconds() const {
 WaitOutcome waitForSocket(int sock, short events, const Deadline &deadline) {
   if (!deadline.limited()) return WaitOutcome::Ready;  // the blocking call waits
   while (true) {
+    // The clock first: a socket with data waiting would answer poll as ready
+    // however late it is, and a server that never stops sending would keep
+    // the call going for ever.
+    int left = deadline.remainingMilliseconds();
+    if (left == 0) return WaitOutcome::TimedOut;
     pollfd entry{sock, events, 0};
-    int ready = ::poll(&entry, 1, deadline.remainingMilliseconds());
+    int ready = ::poll(&entry, 1, left);
     if (ready > 0) return WaitOutcome::Ready;
     if (ready == 0) return WaitOutcome::TimedOut;
     if (errno != EINTR) return WaitOutcome::Ready;  // let the call itself fail

@@ -30,7 +30,9 @@ enum class WaitOutcome {
   TimedOut,  // the deadline passed first
 };
 
-// Waits until `sock` is ready for `events` (POLLIN or POLLOUT).
+// Waits until `sock` is ready for `events` (POLLIN or POLLOUT). Once the
+// deadline has passed the answer is TimedOut, ready or not. Costs a read of
+// the monotonic clock (no system call) besides the poll.
 WaitOutcome waitForSocket(int sock, short events, const Deadline &deadline);
 
 enum class ConnectOutcome { Connected, TimedOut, Failed };

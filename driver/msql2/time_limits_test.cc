@@ -1,6 +1,11 @@
 // The client's time limits and its check for replies out of turn, against a
 // scripted server that stalls or says too much. The limits are short so that
 // the tests do not wait long; nothing here measures time.
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -117,6 +122,132 @@ TEST_F(MsqlTimeLimitTest, RepliesOutOfTurnLoseTheConnection) {
     // The second request never went out.
     EXPECT_EQ(server().received(), (std::vector<std::string>{"x_tester\n", "3:first\n"})) << c.name;
   }
+}
+
+// One row packet of one value, as a server that never stops sends it.
+std::string endlessRow() { return packetHeader(3) + "1:x"; }
+
+// A limit that a test hits only when the fault it guards against is back:
+// the call then fails with another text instead of running on for ever.
+constexpr uint64_t kBackstopResultLimit = 64ull << 20;
+
+// A server that keeps sending rows keeps data waiting on the socket: the
+// deadline must hold all the same. The server sees the client go while it
+// is still sending.
+TEST_F(MsqlTimeLimitTest, EndlessRowsStopAtTheDeadline) {
+  for (bool catalog : {false, true}) {
+    serve({loginScript() + queryScript({sendPacket("1:1\n"), streamRaw(endlessRow())})});
+    int sock = open();
+    ASSERT_GE(sock, 0) << errorText();
+    msqlSetResultLimit(kBackstopResultLimit);
+    msqlSetTimeLimits(-1, kShortLimitMs);
+    if (catalog) {
+      EXPECT_EQ(msqlListTables(sock), nullptr);
+    } else {
+      EXPECT_EQ(msqlSendQuery(sock, "select a from t"), -1);
+    }
+    EXPECT_EQ(errorText(), MSQL_TIMED_OUT_TEXT) << catalog;
+    EXPECT_EQ(msqlTakeResult(), nullptr);
+    msqlCloseServer(sock);
+    EXPECT_EQ(server().streamsCutShort(), 1) << catalog;
+  }
+}
+
+// The greeting and the login answer each come within the limit, but not
+// both: the opening has one deadline.
+TEST_F(MsqlTimeLimitTest, OneDeadlineForTheWholeOpening) {
+  const int slow = kShortLimitMs * 2 / 3;
+  serve({FakeScript{pauseFor(slow), sendPacket("0:22:2.0.1\n"), readPacket(), pauseFor(slow),
+                    endOfData()}});
+  msqlSetTimeLimits(kShortLimitMs, 0);
+  EXPECT_EQ(open(), -1);
+  EXPECT_EQ(errorText(), MSQL_TIMED_OUT_TEXT);
+  EXPECT_TRUE(server().waitDone());
+}
+
+// A name server that never answers holds the lookup far longer than the
+// login limit; the opening still ends at its deadline, and again while the
+// first lookup goes on in the resolver. Runs under silent_resolver.sh.
+TEST_F(MsqlTimeLimitTest, HostLookupKeepsToTheLoginLimit) {
+  if (std::getenv("KELPO_SILENT_RESOLVER") == nullptr)
+    GTEST_SKIP() << "needs the silent name server of silent_resolver.sh";
+  msqlSetTimeLimits(kShortLimitMs, 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(open("unanswered.kelpo.test:1114"), -1);
+    EXPECT_EQ(errorText(), MSQL_TIMED_OUT_TEXT);
+  }
+}
+
+// The closing request to a server that has stopped reading: the socket's
+// buffers are full, and the close must still return.
+TEST_F(MsqlTimeLimitTest, ClosingRequestDoesNotWaitForAServerThatNeverReads) {
+  serve({loginScript() + FakeScript{stall()}});
+  int sock = open();
+  ASSERT_GE(sock, 0) << errorText();
+  std::string junk(64 * 1024, 'j');
+  while (::send(sock, junk.data(), junk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  msqlSetTimeLimits(kShortLimitMs, 0);  // no reply limit: the close keeps to its own
+  auto closed = std::async(std::launch::async, [sock] { msqlCloseServer(sock); });
+  bool returned = closed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  if (!returned) ::shutdown(sock, SHUT_RDWR);  // free the blocked call to end the test
+  closed.wait();
+  EXPECT_TRUE(returned);
+}
+
+// A result that outgrows its memory, by the limit or by a failed
+// allocation: the call fails at once and drops the connection instead of
+// reading an endless reply to its end (a backstop time limit turns the
+// fault into a wrong answer instead of a hang).
+TEST_F(MsqlTimeLimitTest, ResultThatCannotBeStoredDropsTheConnectionAtOnce) {
+  struct Case {
+    const char *name;
+    uint64_t limit;
+    int failingAllocation;
+    std::string error;
+  } cases[] = {
+      {"over the limit", 1ull << 20, kNeverFail,
+       std::string(MSQL_RESULT_TOO_LARGE_TEXT) + " (1 MB)"},
+      {"allocation fails", 0, 40, MSQL_OUT_OF_MEMORY_TEXT},
+  };
+  for (const Case &c : cases) {
+    for (bool catalog : {false, true}) {
+      serve({loginScript() + queryScript({sendPacket("1:1\n"), streamRaw(endlessRow())})});
+      int sock = open();
+      ASSERT_GE(sock, 0) << errorText();
+      msqlSetResultLimit(c.limit);
+      msqlSetTimeLimits(-1, 20 * 1000);
+      failAllocationForTest(c.failingAllocation);
+      if (catalog) {
+        EXPECT_EQ(msqlListTables(sock), nullptr);
+      } else {
+        EXPECT_EQ(msqlSendQuery(sock, "select a from t"), -1);
+      }
+      failAllocationForTest(kNeverFail);
+      EXPECT_EQ(errorText(), c.error) << c.name << catalog;
+      EXPECT_EQ(msqlSendQuery(sock, "again"), -1) << c.name;
+      EXPECT_EQ(errorText(), MSQL_SERVER_GONE_TEXT) << c.name;
+      msqlCloseServer(sock);
+      EXPECT_EQ(server().streamsCutShort(), 1) << c.name;
+    }
+  }
+}
+
+// The limit counts one result at a time: results below it pass however
+// many there are.
+TEST_F(MsqlTimeLimitTest, ResultsBelowTheLimitPass) {
+  std::vector<FakeColumn> one = {{"t", "a", 1, 4}};
+  std::vector<FakeRow> rows(2000, FakeRow{std::string(200, 'r')});
+  serve({loginScript() + queryScript(resultSetReply(one, rows)) +
+         queryScript(resultSetReply(one, rows))});
+  int sock = open();
+  ASSERT_GE(sock, 0) << errorText();
+  msqlSetResultLimit(1ull << 20);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(msqlSendQuery(sock, "select a from t"), 2000) << errorText();
+    msqlReleaseResult(msqlTakeResult());
+  }
+  msqlCloseServer(sock);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace kelpo::testing {
 
 namespace {
 
+// What an endless stream hands the kernel at a time.
+constexpr size_t kStreamChunkBytes = 256 * 1024;
+
 bool sendAll(int fd, const std::string &bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
@@ -54,6 +57,9 @@ FakeAction sendPacket(std::string payload) {
 FakeAction sendRaw(std::string bytes) { return {FakeAction::Kind::SendRaw, std::move(bytes)}; }
 FakeAction readPacket() { return {FakeAction::Kind::ReadPacket, {}}; }
 FakeAction closeConnection() { return {FakeAction::Kind::Close, {}}; }
+FakeAction streamRaw(std::string bytes) { return {FakeAction::Kind::Stream, std::move(bytes)}; }
+FakeAction stall() { return {FakeAction::Kind::Stall, {}}; }
+FakeAction pauseFor(int milliseconds) { return {FakeAction::Kind::Pause, {}, milliseconds}; }
 
 std::string packetHeader(uint32_t length) {
   std::string header(msql::wire::kHeaderSize, '\0');
@@ -131,6 +137,11 @@ FakeServer::FakeServer(std::vector<FakeScript> scripts) : scripts_(std::move(scr
 }
 
 FakeServer::~FakeServer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  done_.notify_all();
   ::shutdown(listener_, SHUT_RDWR);
   if (thread_.joinable()) thread_.join();
   ::close(listener_);
@@ -169,6 +180,24 @@ void FakeServer::play(int connection, const FakeScript &script) {
         record(std::move(payload));
         break;
       case FakeAction::Kind::Close: return;
+      case FakeAction::Kind::Stream: {
+        // Large sends keep the client's socket full, as a fast server would.
+        std::string chunk;
+        while (chunk.size() < kStreamChunkBytes) chunk += action.bytes;
+        while (sendAll(connection, chunk)) {
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++streamsCutShort_;
+        return;
+      }
+      case FakeAction::Kind::Pause:
+        std::this_thread::sleep_for(std::chrono::milliseconds(action.milliseconds));
+        break;
+      case FakeAction::Kind::Stall: {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return stopping_; });
+        return;
+      }
     }
   }
   // Past the script: record whatever else arrives until the client hangs up.
@@ -180,6 +209,12 @@ bool FakeServer::waitDone(int milliseconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   return done_.wait_for(lock, std::chrono::milliseconds(milliseconds),
                         [this] { return finished_; });
+}
+
+int FakeServer::streamsCutShort() {
+  waitDone();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return streamsCutShort_;
 }
 
 std::vector<std::string> FakeServer::received() {

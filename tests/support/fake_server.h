@@ -19,9 +19,10 @@
 namespace kelpo::testing {
 
 struct FakeAction {
-  enum class Kind { SendPacket, SendRaw, ReadPacket, Close };
+  enum class Kind { SendPacket, SendRaw, ReadPacket, Close, Stream, Stall, Pause };
   Kind kind;
-  std::string bytes;  // payload for SendPacket, exact bytes for SendRaw
+  std::string bytes;     // payload for SendPacket, exact bytes for SendRaw
+  int milliseconds = 0;  // for Pause
 };
 
 using FakeScript = std::vector<FakeAction>;
@@ -31,6 +32,14 @@ FakeAction sendPacket(std::string payload);
 FakeAction sendRaw(std::string bytes);
 FakeAction readPacket();
 FakeAction closeConnection();
+// Sends `bytes` again and again, without end, until the client goes away
+// (the script ends there); see FakeServer::streamsCutShort.
+FakeAction streamRaw(std::string bytes);
+// Neither reads nor sends again until the server is destroyed: a peer that
+// has stopped listening.
+FakeAction stall();
+// Waits before the next action: a slow server.
+FakeAction pauseFor(int milliseconds);
 
 // A packet header (4 bytes, little-endian) for the given length.
 std::string packetHeader(uint32_t length);
@@ -108,6 +117,10 @@ class FakeServer {
   // Waits for the connections to finish; true when all did within the time.
   bool waitDone(int milliseconds = 5000);
 
+  // How many endless streams ended because the client went away while the
+  // server was still sending.
+  int streamsCutShort();
+
  private:
   void serve();
   void play(int connection, const FakeScript &script);
@@ -119,6 +132,8 @@ class FakeServer {
   std::mutex mutex_;
   std::condition_variable done_;
   bool finished_ = false;
+  bool stopping_ = false;  // the destructor runs: stalls end
+  int streamsCutShort_ = 0;
   std::vector<std::string> received_;
 };
 

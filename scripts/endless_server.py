@@ -1,0 +1,91 @@
+"""A hostile mSQL peer whose every query answers with rows that never end.
+
+It greets (protocol level 22), takes any login and
+database, and answers each query with a one-column status line and then
+row after row until the client goes away. Used by the soak and the
+end-to-end tests of the client's time and memory limits.
+
+  server = EndlessServer(value_bytes=1000); server.port ...; server.stop()
+"""
+import socket
+import struct
+import threading
+
+CHUNK_BYTES = 256 * 1024  # handed to the kernel at a time: the socket stays full
+
+
+def packet(text):
+    data = text.encode() if isinstance(text, str) else text
+    return struct.pack("<I", len(data)) + data
+
+
+def read_packet(sock):
+    """One packet's payload, or None once the peer is gone."""
+    def exactly(n):
+        buf = b""
+        while len(buf) < n:
+            chunk = sock.recv(n - len(buf))
+            if not chunk:
+                return None
+            buf += chunk
+        return buf
+    header = exactly(4)
+    if header is None:
+        return None
+    (n,) = struct.unpack("<I", header)
+    return exactly(n) if n else b""
+
+
+class EndlessServer:
+    def __init__(self, value_bytes=1000):
+        row = packet(b"%d:" % value_bytes + b"x" * value_bytes)
+        self.chunk = row * max(1, CHUNK_BYTES // len(row))
+        self.lock = threading.Lock()
+        self.streams_cut = 0  # streams that ended because the client went away
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(64)
+        self.port = self.listener.getsockname()[1]
+        self.stopping = False
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while not self.stopping:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
+
+    def serve(self, conn):
+        streaming = False
+        with conn:
+            try:
+                conn.sendall(packet("0:22:endless\n"))
+                while True:
+                    request = read_packet(conn)
+                    if request is None or request.startswith(b"1:"):
+                        return
+                    if not request.startswith(b"3:"):
+                        conn.sendall(packet("-100:\n"))  # login, database: fine
+                        continue
+                    conn.sendall(packet("1:1\n"))
+                    streaming = True
+                    while True:
+                        conn.sendall(self.chunk)
+            except OSError:
+                if streaming:
+                    with self.lock:
+                        self.streams_cut += 1
+
+    def cut(self):
+        with self.lock:
+            return self.streams_cut
+
+    def stop(self):
+        self.stopping = True
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
