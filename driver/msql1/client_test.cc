@@ -65,7 +65,9 @@ TEST_F(Msql1ClientTest, EndlessRowsStopAtTheDeadlineOrTheResultLimit) {
     int replyLimitMs;
     std::string error;
   } cases[] = {
-      {"deadline", 64ull << 20, 300, MSQL_TIMED_OUT_TEXT},
+      // An unhindered client stores millions of these rows a second: a
+      // short deadline, and a limit far beyond what it lets in.
+      {"deadline", 256ull << 20, 50, MSQL_TIMED_OUT_TEXT},
       {"result limit", 1ull << 20, 20 * 1000, std::string(MSQL_RESULT_TOO_LARGE_TEXT) + " (1 MB)"},
   };
   for (const Case &c : cases) {

@@ -128,8 +128,11 @@ TEST_F(MsqlTimeLimitTest, RepliesOutOfTurnLoseTheConnection) {
 std::string endlessRow() { return packetHeader(3) + "1:x"; }
 
 // A limit that a test hits only when the fault it guards against is back:
-// the call then fails with another text instead of running on for ever.
-constexpr uint64_t kBackstopResultLimit = 64ull << 20;
+// the call then fails with another text instead of running on for ever. A
+// client that is not held up stores millions of these rows a second, so the
+// deadline is short and the backstop far beyond what it lets in.
+constexpr uint64_t kBackstopResultLimit = 256ull << 20;
+constexpr int kStreamLimitMs = 50;
 
 // A server that keeps sending rows keeps data waiting on the socket: the
 // deadline must hold all the same. The server sees the client go while it
@@ -140,7 +143,7 @@ TEST_F(MsqlTimeLimitTest, EndlessRowsStopAtTheDeadline) {
     int sock = open();
     ASSERT_GE(sock, 0) << errorText();
     msqlSetResultLimit(kBackstopResultLimit);
-    msqlSetTimeLimits(-1, kShortLimitMs);
+    msqlSetTimeLimits(-1, kStreamLimitMs);
     if (catalog) {
       EXPECT_EQ(msqlListTables(sock), nullptr);
     } else {
