@@ -9,23 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "file_descriptor.h"
+
 namespace kelpo {
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 RegularFileRead refused(std::string reason, bool opened) {
   RegularFileRead read;
@@ -43,7 +31,7 @@ std::string tooLargeText(std::size_t sizeLimit) {
 RegularFileRead readRegularFile(const char *path, std::size_t sizeLimit) {
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
   // O_NOCTTY: a terminal named here must not become the controlling one.
-  Descriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return refused(std::strerror(errno), false);
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return refused(std::strerror(errno), true);

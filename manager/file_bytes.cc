@@ -11,31 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "file_descriptor.h"
 #include "regular_file.h"
 
 namespace kelpo::manager {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-  int get() const { return fd_; }
-  // Closes now, for the result: a failed close can mean lost data.
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // A new file that goes away again unless it is kept.
 class TemporaryFile {
