@@ -13,16 +13,17 @@ disk filler sends an endless recursive query and a sort far larger than a
 statement's temporary space, each of which must be stopped with a one-line
 error while the server's temporary files stay in the data directory and
 within --temp-space; and every little while the server is killed with
-SIGKILL and started again on the same port. Beside it a streamer queries,
-with a query time limit, a server whose rows never end (endless_server.py):
-each query must end with S1T00 while that server is still sending. At the
-end the server is restarted once more and every acknowledged row must be
-there. Prints a summary; exits 1 when a row is missing, the server died
-other than by our hand, the disk filler got through, or a streamed query
-ended any other way.
+SIGKILL and started again on the same port. Beside it a streamer, in a
+process of its own, queries with a query time limit a server whose rows
+never end (endless_server.py): each query must end with S1T00 while that
+server is still sending. At the end the server is restarted once more and
+every acknowledged row must be there. Prints a summary; exits 1 when a row
+is missing, the server died other than by our hand, the disk filler got
+through, or a streamed query ended any other way.
 """
 import argparse
 import ctypes
+import json
 import os
 import random
 import shutil
@@ -383,26 +384,21 @@ class Soak:
             time.sleep(0.05)
 
     def streamer(self):
-        """Queries the endless server under a time limit: each query must end
-        with S1T00, and the server must see the client go mid-stream."""
-        odbc = Odbc()
-        while self.running():
-            try:
-                conn = Connection(odbc, ENDLESS_DSN)
-            except OSError:
-                self.count("streams_wrong")
-                with self.lock:
-                    self.stream_states["connect"] = self.stream_states.get("connect", 0) + 1
-                time.sleep(0.2)
-                continue
-            state = conn.failing_state("SELECT a FROM endless", STREAM_TIMEOUT)
-            conn.close()  # the connection is lost after a time-out
-            if state == "S1T00":
-                self.count("streams_timed_out")
-            else:
-                self.count("streams_wrong")
-                with self.lock:
-                    self.stream_states[state] = self.stream_states.get(state, 0) + 1
+        """Runs the streamer in a process of its own: the driver serialises
+        the calls of one process, so a query held for the whole time limit
+        would hold up every writer and reader of this one."""
+        seconds = max(self.deadline - time.monotonic(), 0)
+        child = subprocess.run([sys.executable, os.path.abspath(__file__), self.build,
+                                "--stream-seconds", "%.1f" % seconds],
+                               stdout=subprocess.PIPE, text=True)
+        try:
+            states = json.loads(child.stdout.strip().splitlines()[-1])
+        except (IndexError, ValueError):
+            states = {"streamer exit %d" % child.returncode: 1}
+        self.count("streams_timed_out", states.pop("S1T00", 0))
+        self.count("streams_wrong", sum(states.values()))
+        with self.lock:
+            self.stream_states.update(states)
 
     # ---- the run -----------------------------------------------------------
 
@@ -493,11 +489,37 @@ class Soak:
         return 1 if failed or not c["streams_timed_out"] else 0
 
 
+def stream_queries(seconds):
+    """The streamer's process: queries the endless server under a time limit
+    until `seconds` have passed; each query must end with S1T00, the server
+    seeing the client go mid-stream. Prints how the queries ended, a count
+    by SQLSTATE, as one line of JSON."""
+    odbc = Odbc()
+    states = {}
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            conn = Connection(odbc, ENDLESS_DSN)
+        except OSError:
+            states["connect"] = states.get("connect", 0) + 1
+            time.sleep(0.2)
+            continue
+        state = conn.failing_state("SELECT a FROM endless", STREAM_TIMEOUT)
+        conn.close()  # the connection is lost after a time-out
+        states[state or "success"] = states.get(state or "success", 0) + 1
+    print(json.dumps(states))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description="soak msqlsrv and the driver")
     parser.add_argument("build")
     parser.add_argument("--minutes", type=float, default=10)
+    # The streamer's own process, started by the soak.
+    parser.add_argument("--stream-seconds", type=float, help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.stream_seconds is not None:
+        return stream_queries(args.stream_seconds)
     work = tempfile.mkdtemp(prefix="kelpo-soak.")
     try:
         return Soak(os.path.abspath(args.build), work, args.minutes).run()
