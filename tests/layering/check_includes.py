@@ -107,8 +107,7 @@ def main(argv):
     for problem in problems:
         print(problem)
     if problems:
-        print(f"{len(problems)} include(s) cross a layer the wrong way "
-              f"(the map: tests/layering/layers.json)")
+        print(f"{len(problems)} problem(s) against the map of the tree, tests/layering/layers.json")
         return 1
     return 0
 

@@ -72,7 +72,7 @@ class CheckIncludesTest(unittest.TestCase):
                 write(top, path, line)
             result = self.run_checker(top)
         reported = {line.split(":", 1)[0] for line in result.stdout.splitlines()
-                    if not line.endswith("(the map: tests/layering/layers.json)")}
+                    if "problem(s) against the map" not in line}
         expected = {path for path, (_, broken) in CASES.items() if broken}
         self.assertEqual(reported, expected, result.stdout)
         self.assertEqual(result.returncode, 1)
