@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core_test_support.h"
+#include "kelpo_version.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ TEST_F(CoreTest, GetInfoNumbers) {
 TEST_F(CoreTest, GetInfoTexts) {
   const std::pair<SQLUSMALLINT, std::string> cases[] = {
       {SQL_DRIVER_NAME, "libkelpodr2.so"},
-      {SQL_DRIVER_VER, "01.00.0005"},
+      {SQL_DRIVER_VER, KELPO_DRIVER_VER_TEXT},
       {SQL_DRIVER_ODBC_VER, "02.00"},
       {SQL_ODBC_VER, "02.00"},
       {SQL_DBMS_NAME, "mSQL"},
@@ -94,6 +97,25 @@ TEST_F(CoreTest, GetInfoTexts) {
     EXPECT_EQ(std::string(buffer), expected);
     EXPECT_EQ(length, static_cast<SQLSMALLINT>(expected.size()));
   }
+}
+
+// SQL_DRIVER_VER has ODBC's ##.##.#### form and names the release the tools
+// print (1.00.5 is 01.00.0005).
+TEST(DriverVersion, OdbcFormOfThePackageVersion) {
+  const std::string driverVer = KELPO_DRIVER_VER_TEXT;
+  ASSERT_EQ(driverVer.size(), 10u);
+  for (size_t i = 0; i < driverVer.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 2 || i == 5)
+      EXPECT_EQ(driverVer[i], '.');
+    else
+      EXPECT_TRUE(driverVer[i] >= '0' && driverVer[i] <= '9');
+  }
+  int odbc[3] = {-1, -1, -1};
+  int package[3] = {-2, -2, -2};
+  ASSERT_EQ(std::sscanf(driverVer.c_str(), "%d.%d.%d", &odbc[0], &odbc[1], &odbc[2]), 3);
+  ASSERT_EQ(std::sscanf(KELPO_VERSION_TEXT, "%d.%d.%d", &package[0], &package[1], &package[2]), 3);
+  EXPECT_EQ(std::vector<int>(odbc, odbc + 3), std::vector<int>(package, package + 3));
 }
 
 TEST_F(CoreTest, GetInfoTextBuffers) {

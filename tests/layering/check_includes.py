@@ -2,48 +2,25 @@
 """Fails when an #include crosses a layer of the tree the wrong way.
 
 Each directory that holds code may include headers of its own directory and
-of the directories LAYERS names for it. Test code (unit tests, fuzz targets,
-their support headers) may also include the test fixtures in tests/support
-and any header of a directory its layer may use, internal ones included.
-ARCHITECTURE.md explains the layers; this table is its executable form.
+of the directories its row of the tree map (layers.json) names. Test code
+(unit tests, fuzz targets, their support headers) may also include the test
+fixtures in tests/support and any header of a directory its layer may use,
+internal ones included. Directories whose tests start whole programs may
+include anything. Quoted includes are resolved from the including file's
+directory first (so "../x/y.h" counts as x's), then by name; angled includes
+count when they name a header of ours.
+
+usage: check_includes.py [--map layers.json] [top of the tree]
 """
 import os
 import re
 import sys
 
-# directory -> what its code may include; "dir/header.h" allows one header
-# of a directory (its public interface), "dir" every header in it.
-LAYERS = {
-    "wire": [],
-    "common": [],
-    "driver/msql2": ["wire", "common/regular_file.h"],
-    "driver/msql1": ["driver/msql2", "wire"],
-    "driver/core": ["driver/msql2/msql.h", "wire", "common", "platform/pm/pm.h",
-                    "platform/dos/dos.h"],
-    "platform/dos": [],
-    "platform/pm": ["platform/dos", "common/regular_file.h"],
-    "manager": ["platform/pm/pm.h", "platform/dos/dos.h", "common"],
-    "server": ["wire", "common"],
-    "tools/sqlpeek": ["common"],
-    "tools/helpxlat": ["common"],
-    "tools/lvlstamp": ["common"],
-    "tools/msqladm": ["driver/msql2/msql.h", "wire", "common"],
-    "bench": ["wire", "common"],
-    "tests/support": ["wire", "common"],
-    "platform/javai": [],
-    "java/bridge": [],
-    "java/jdk10": ["java/bridge/java_call.h", "java/bridge/workers.h", "platform/javai/javai.h"],
-    "java/jni": ["java/bridge/java_call.h", "java/bridge/workers.h"],
-}
-# End-to-end tests drive whole programs and may use anything.
-UNRESTRICTED = ("tests/",)
-# Headers generated into the build tree, and the directory they belong to.
-GENERATED = {"kelpo_version.h": "common",
-             "Kelpo_sql_dll_KELPOJAV.h": "java/jni"}  # javac -h, from java/src
+import tree_map
 
 SOURCE_SUFFIXES = (".cc", ".h", ".l")
 TEST_FILE = re.compile(r"(_test|_fuzz)\.cc$|test_support\.h$|^test_")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 
 def source_files(top):
@@ -51,55 +28,67 @@ def source_files(top):
         dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
         for name in files:
             if name.endswith(SOURCE_SUFFIXES):
-                yield os.path.relpath(os.path.join(root, name), top)
+                yield os.path.relpath(os.path.join(root, name), top).replace(os.sep, "/")
 
 
-def main(top):
+class Headers:
+    """Our headers, found by path relative to an includer or by the tail of their path."""
+
+    def __init__(self, top, files, generated):
+        self.top = top
+        self.paths = {path for path in files if path.endswith(".h")}
+        self.paths.update(f"{directory}/{name}" for name, directory in generated.items())
+
+    def resolve(self, directory, included, quoted):
+        """Paths of the headers an include may name; empty when none of ours."""
+        if quoted:
+            relative = os.path.normpath(os.path.join(directory, included)).replace(os.sep, "/")
+            if relative in self.paths or (not relative.startswith("../") and
+                                          os.path.isfile(os.path.join(self.top, relative))):
+                return [relative]  # also a non-header file beside the includer
+        tail = os.path.normpath(included).replace(os.sep, "/")
+        if tail.startswith("../"):
+            return []
+        return sorted(p for p in self.paths if p == tail or p.endswith("/" + tail))
+
+
+def check(top, tree):
+    rules = tree.rules()
+    unrestricted = tree.unrestricted()
     files = sorted(source_files(top))
-    headers = {}  # file name -> directories holding a header of that name
-    for path in files:
-        if path.endswith(".h"):
-            headers.setdefault(os.path.basename(path), set()).add(os.path.dirname(path))
-    for name, directory in GENERATED.items():
-        headers.setdefault(name, set()).add(directory)
-
+    headers = Headers(top, files, tree.generated)
     problems = []
     for path in files:
         directory = os.path.dirname(path)
-        if directory.startswith(UNRESTRICTED) and directory != "tests/support":
+        if any(directory == u or directory.startswith(u + "/") for u in unrestricted):
             continue
-        if directory not in LAYERS:
+        if directory not in rules:
             problems.append(f"{path}: directory {directory!r} has no place in the layer table")
             continue
         is_test = bool(TEST_FILE.search(os.path.basename(path)))
         with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
             text = f.read()
-        for included in INCLUDE.findall(text):
-            if os.path.exists(os.path.join(top, directory, included)):
-                continue  # its own directory
-            name = os.path.basename(included)
-            owners = headers.get(name)
-            if not owners:
-                problems.append(f"{path}: includes {included!r}, which no directory holds")
-                continue
-            if not any(allowed(directory, owner, name, is_test) for owner in owners):
-                where = ", ".join(sorted(owners))
+        for bracket, included in INCLUDE.findall(text):
+            quoted = bracket == '"'
+            found = headers.resolve(directory, included, quoted)
+            if not found:
+                if quoted:
+                    problems.append(f"{path}: includes {included!r}, which no directory holds")
+                continue  # a system header
+            if not any(allowed(rules, directory, os.path.dirname(header),
+                               os.path.basename(header), is_test) for header in found):
+                where = ", ".join(sorted({os.path.dirname(header) for header in found}))
                 problems.append(f"{path}: includes {included!r} from {where}, "
                                 f"which {directory} may not use")
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"{len(problems)} include(s) cross a layer the wrong way (see ARCHITECTURE.md)")
-        return 1
-    return 0
+    return problems
 
 
-def allowed(directory, owner, name, is_test):
+def allowed(rules, directory, owner, name, is_test):
     if owner == directory:
         return True
     if is_test and owner == "tests/support":
         return True
-    for rule in LAYERS[directory]:
+    for rule in rules[directory]:
         if rule == owner:
             return True
         if is_test and os.path.dirname(rule) == owner:
@@ -109,6 +98,19 @@ def allowed(directory, owner, name, is_test):
     return False
 
 
+def main(argv):
+    map_path = tree_map.MAP_FILE
+    if len(argv) >= 2 and argv[0] == "--map":
+        map_path, argv = argv[1], argv[2:]
+    top = argv[0] if argv else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    problems = check(top, tree_map.load(map_path))
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} problem(s) against the map of the tree, tests/layering/layers.json")
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else
-                  os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
+    sys.exit(main(sys.argv[1:]))
