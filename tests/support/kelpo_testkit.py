@@ -1,14 +1,24 @@
-"""The built msqlsrv as a child process, for the demo, the tests and the
-benchmark: started on a free port (--port 0) with its own data directory,
-its port read from the line it prints once it listens, stopped with SIGTERM.
+"""What the demo, the soak, the benchmark and the Python tests share:
 
-Its standard output and error both go to a log file; a failed start quotes
-the log, since that is where the server says why.
+- MsqlsrvProcess: the built msqlsrv as a child process, started on a free
+  port (--port 0) with its own data directory, its port read from the line
+  it prints once it listens, stopped with SIGTERM. Its standard output and
+  error both go to a log file; a failed start quotes the log, since that is
+  where the server says why.
+- OdbcConfig: a private ODBC configuration (odbcinst.ini and odbc.ini in a
+  directory of its own) and the environment that points unixODBC or iODBC
+  at it, so that nothing under /etc or $HOME is read or written.
+- packet / read_packet: the protocol's framing, for bare requests.
+- free_port: a loopback port nobody listens on.
+
+Import it with the directory on the path:
+  sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "support"))
 """
 import ctypes
 import os
 import re
 import signal
+import socket
 import struct
 import subprocess
 import time
@@ -116,27 +126,129 @@ def write_msql_conf(path, port):
         f.write("[general]\ntcp_port=%d\n" % port)
 
 
-# Set-up that a test does on the running server with bare requests: a
-# packet is a 32-bit little-endian length and the text.
+def free_port():
+    """A loopback port free at the time of asking (and that no server holds,
+    for a client that must find nobody there)."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
-def packet(text):
-    data = text.encode()
+
+# ---------------------------------------------------------------- ODBC
+
+class OdbcConfig:
+    """odbcinst.ini and odbc.ini in `directory` (made when missing), both
+    present from the start (empty), and the environment that makes a driver
+    manager read them and nothing else."""
+
+    def __init__(self, directory):
+        os.makedirs(directory, exist_ok=True)
+        self.directory = directory
+        self.odbcinst_ini = os.path.join(directory, "odbcinst.ini")
+        self.odbc_ini = os.path.join(directory, "odbc.ini")
+        for path in (self.odbcinst_ini, self.odbc_ini):
+            if not os.path.exists(path):
+                open(path, "w").close()
+
+    def variables(self, manager="unixodbc"):
+        """The variables that name this configuration: unixODBC takes the
+        directory of odbcinst.ini, iODBC the file itself."""
+        if manager == "iodbc":
+            return {"ODBCINI": self.odbc_ini, "ODBCINSTINI": self.odbcinst_ini}
+        return {"ODBCSYSINI": self.directory, "ODBCINI": self.odbc_ini}
+
+    def env(self, base=None, manager="unixodbc", drop=(), **extra):
+        """`base` (the process's environment when None) without any ODBC*
+        variable nor those starting with a prefix in `drop`, with this
+        configuration's variables and `extra`."""
+        base = os.environ if base is None else base
+        prefixes = ("ODBC",) + tuple(drop)
+        env = {k: v for k, v in base.items() if not k.startswith(prefixes)}
+        env.update(self.variables(manager))
+        env.update(extra)
+        return env
+
+    def register_drivers(self, template, env=None, expect=None):
+        """Installs the drivers of `template` (an odbcinst.ini) with
+        unixODBC's odbcinst, as a user would; `env` is the environment for
+        odbcinst (this configuration's when None). With `expect`, checks
+        that the driver of that name is registered afterwards."""
+        env = self.env() if env is None else env
+        res = subprocess.run(["odbcinst", "-i", "-d", "-f", template],
+                             env=env, capture_output=True, text=True)
+        if res.returncode != 0:
+            raise Failure("odbcinst -i -d -f %s failed (%d):\n%s%s"
+                          % (template, res.returncode, res.stdout, res.stderr))
+        if expect is None:
+            return
+        res = subprocess.run(["odbcinst", "-q", "-d", "-n", expect],
+                             env=env, capture_output=True, text=True)
+        if res.returncode != 0 or "Driver" not in res.stdout:
+            raise Failure("%s is not registered from %s:\n%s%s"
+                          % (expect, template, res.stdout, res.stderr))
+
+    def write_drivers(self, drivers):
+        """odbcinst.ini written directly: `drivers` maps each driver's name
+        to its keys."""
+        _write_ini(self.odbcinst_ini, drivers)
+
+    def write_data_sources(self, sources, listed=False, append=False):
+        """odbc.ini: `sources` maps each data source's name to its keys
+        (Driver among them). `listed` names them under [ODBC Data Sources]
+        too, as iODBC wants; `append` keeps what is there."""
+        sections = {}
+        if listed:
+            sections["ODBC Data Sources"] = {
+                name: keys.get("Driver", "") for name, keys in sources.items()}
+        sections.update(sources)
+        _write_ini(self.odbc_ini, sections, append)
+
+
+def _write_ini(path, sections, append=False):
+    with open(path, "a" if append else "w") as f:
+        for name, keys in sections.items():
+            if f.tell() > 0:
+                f.write("\n")
+            f.write("[%s]\n" % name)
+            for key, value in keys.items():
+                f.write("%s = %s\n" % (key, value))
+
+
+# ---------------------------------------------------------------- packets
+# A packet is a 32-bit little-endian length and the payload.
+
+def packet(payload):
+    """`payload` (text or bytes) framed as one packet."""
+    data = payload.encode() if isinstance(payload, str) else payload
     return struct.pack("<I", len(data)) + data
 
 
-def read_packet(sock):
+def read_packet_bytes(sock):
+    """One packet's payload, or None once the peer is gone."""
     def exactly(n):
         buf = b""
         while len(buf) < n:
             chunk = sock.recv(n - len(buf))
             if not chunk:
-                raise Failure("msqlsrv closed the connection during set-up")
+                return None
             buf += chunk
         return buf
-    (n,) = struct.unpack("<I", exactly(4))
-    return exactly(n).decode("utf-8", "replace")
+    header = exactly(4)
+    if header is None:
+        return None
+    (n,) = struct.unpack("<I", header)
+    return exactly(n) if n else b""
+
+
+def read_packet(sock):
+    """One packet's payload as text; ConnectionError when the peer is gone."""
+    data = read_packet_bytes(sock)
+    if data is None:
+        raise ConnectionError("the peer closed the connection")
+    return data.decode("utf-8", "replace")
 
 
 def is_error(reply):
+    """Whether a status packet reports an error (-1)."""
     match = re.match(r"\s*([+-]?\d+)", reply)
     return bool(match) and int(match.group(1)) == -1
