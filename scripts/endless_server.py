@@ -14,7 +14,7 @@ import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "tests", "support"))
-from kelpo_testkit import packet, read_packet_bytes  # noqa: E402
+from kelpo_testkit import loopback_listener, packet, read_packet_bytes  # noqa: E402
 
 CHUNK_BYTES = 256 * 1024  # handed to the kernel at a time: the socket stays full
 
@@ -25,10 +25,7 @@ class EndlessServer:
         self.chunk = row * max(1, CHUNK_BYTES // len(row))
         self.lock = threading.Lock()
         self.streams_cut = 0  # streams that ended because the client went away
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(64)
-        self.port = self.listener.getsockname()[1]
+        self.listener, self.port = loopback_listener(64)
         self.stopping = False
         threading.Thread(target=self.accept, daemon=True).start()
 

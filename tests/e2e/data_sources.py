@@ -43,8 +43,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import harness  # noqa: E402  (puts scripts/ on the path)
-from kelpo_testkit import (Failure, MsqlsrvProcess, free_port, is_error, packet,  # noqa: E402
-                           read_packet, write_msql_conf)
+from kelpo_testkit import (Failure, MsqlsrvProcess, free_port, is_error,  # noqa: E402
+                           loopback_listener, packet, read_packet, write_msql_conf)
 
 DRIVER_NAME = harness.DRIVER_NAME
 USER = "joe"
@@ -283,10 +283,7 @@ class SilentServer:
 
     def __init__(self, greet):
         self.greet = greet
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(8)
-        self.port = self.listener.getsockname()[1]
+        self.listener, self.port = loopback_listener(8)
         self.connections = []
         threading.Thread(target=self._accept, daemon=True).start()
 

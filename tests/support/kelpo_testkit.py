@@ -9,7 +9,8 @@
   directory of its own) and the environment that points unixODBC or iODBC
   at it, so that nothing under /etc or $HOME is read or written.
 - packet / read_packet: the protocol's framing, for bare requests.
-- free_port: a loopback port nobody listens on.
+- free_port: a loopback port nobody listens on; loopback_listener: a
+  listening socket on a port of its own, for the tests' scripted servers.
 
 Import it with the directory on the path:
   sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "support"))
@@ -132,6 +133,14 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def loopback_listener(backlog=8):
+    """A socket listening on a free loopback port: (socket, port)."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(backlog)
+    return listener, listener.getsockname()[1]
 
 
 # ---------------------------------------------------------------- ODBC
