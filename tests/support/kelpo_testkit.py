@@ -32,7 +32,8 @@ _LISTENING_LINE = re.compile(
 
 
 class Failure(Exception):
-    """msqlsrv could not be started or set up; `output` is what it wrote."""
+    """A fixture could not be set up (msqlsrv did not start, a driver was not
+    registered); `output` is what the program wrote."""
 
     def __init__(self, reason, output=""):
         super().__init__(reason + ("; its output:\n" + output if output else ""))
