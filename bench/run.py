@@ -65,8 +65,8 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "scripts"))
-import msqlsrv_process  # noqa: E402
+                                "tests", "support"))
+import kelpo_testkit  # noqa: E402
 
 ODBC_DIR = "/usr/lib/x86_64-linux-gnu/odbc"
 PEERS = ("postgresql", "mariadb", "sqlite")
@@ -107,12 +107,6 @@ def log(message):
 
 class BenchError(Exception):
     pass
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def wait_for_port(port, seconds=60, process=None):
@@ -214,12 +208,12 @@ def write_msqlsrv_database(path, rows, tables=()):
 def msqlsrv(build, tmp, rows, tables=()):
     data = os.path.join(tmp, "msqlsrv")
     os.makedirs(data)
-    write_msqlsrv_database(msqlsrv_process.database_path(data, "bench"), rows, tables)
+    write_msqlsrv_database(kelpo_testkit.database_path(data, "bench"), rows, tables)
     log("starting msqlsrv")
     try:
-        server = msqlsrv_process.MsqlsrvProcess(os.path.join(build, "bin", "msqlsrv"), data,
+        server = kelpo_testkit.MsqlsrvProcess(os.path.join(build, "bin", "msqlsrv"), data,
                                                 os.path.join(tmp, "msqlsrv.log"))
-    except msqlsrv_process.Failure as error:
+    except kelpo_testkit.Failure as error:
         raise BenchError(str(error)) from None
     with server:
         yield (*kelpo_scenario(build, tmp, server.port), data)
@@ -227,7 +221,7 @@ def msqlsrv(build, tmp, rows, tables=()):
 
 def kelpo_scenario(build, tmp, port):
     conf = os.path.join(tmp, f"msql-{port}.conf")
-    msqlsrv_process.write_msql_conf(conf, port)
+    kelpo_testkit.write_msql_conf(conf, port)
     driver = os.path.join(build, "lib", "libkelpodr2.so")
     return (f"DRIVER={driver};DSN=bench@127.0.0.1;UID=bench",
             {"KELPO_MSQL_CONF": conf})
@@ -239,7 +233,7 @@ def postgresql(tmp, user, rows):
     bindir = os.path.join("/usr/lib/postgresql", bindir, "bin")
     data = user.make_dir(os.path.join(tmp, "pgdata"))
     sockets = user.make_dir(os.path.join(tmp, "pgsock"))
-    port = free_port()
+    port = kelpo_testkit.free_port()
     log("initialising PostgreSQL")
     run(user.wrap([os.path.join(bindir, "initdb"), "-D", data, "-U", "bench",
                    "--auth=trust", "--no-sync", "-E", "UTF8", "--locale=C"]))
@@ -270,7 +264,7 @@ def mariadb(tmp, user, rows, tables=()):
     base = user.make_dir(os.path.join(tmp, "mariadb"))
     data = os.path.join(base, "data")
     sock = os.path.join(base, "mariadb.sock")
-    port = free_port()
+    port = kelpo_testkit.free_port()
     log("initialising MariaDB")
     run(user.wrap(["mariadb-install-db", "--no-defaults", f"--datadir={data}",
                    "--auth-root-authentication-method=normal", "--skip-test-db",
@@ -321,7 +315,7 @@ class Runner:
         self.build = build
         # Connections name their driver by path; an empty private
         # configuration keeps the driver manager out of $HOME and /etc.
-        self.odbc_env = {"ODBCSYSINI": odbc_dir, "ODBCINI": os.path.join(odbc_dir, "odbc.ini")}
+        self.odbc_env = kelpo_testkit.OdbcConfig(odbc_dir).variables()
         # Each small query is paired with a bare round trip to the replay
         # server, so that their ratio does not depend on when it was taken.
         self.replay_port = None
@@ -422,8 +416,8 @@ class Runner:
         log("msqlsrv: bulk query against msqlsrv under callgrind (slow)")
         copy = os.path.join(tmp, "msqlsrv-callgrind")
         os.makedirs(copy)
-        shutil.copy(msqlsrv_process.database_path(data, "bench"),
-                    msqlsrv_process.database_path(copy, "bench"))
+        shutil.copy(kelpo_testkit.database_path(data, "bench"),
+                    kelpo_testkit.database_path(copy, "bench"))
         wrapper = os.path.join(tmp, "msqlsrv-under-callgrind")
 
         def body(prefix):
@@ -433,9 +427,9 @@ class Runner:
                     os.path.join(self.build, "bin", "msqlsrv")]) + ' "$@"\n')
             os.chmod(wrapper, 0o755)
             try:
-                server = msqlsrv_process.MsqlsrvProcess(wrapper, copy,
+                server = kelpo_testkit.MsqlsrvProcess(wrapper, copy,
                                                         os.path.join(tmp, "msqlsrv-cg.log"))
-            except msqlsrv_process.Failure as error:
+            except kelpo_testkit.Failure as error:
                 raise BenchError(str(error)) from None
             with server:
                 self.odbc_bench(["--connect", kelpo_scenario(self.build, tmp, server.port)[0],
@@ -549,10 +543,7 @@ def scratch_directory():
     empty private ODBC configuration in <tmp>/odbc: (tmp, odbc_dir)."""
     tmp = tempfile.mkdtemp(prefix="kelpo-bench-")
     os.chmod(tmp, 0o755)
-    odbc_dir = os.path.join(tmp, "odbc")
-    os.mkdir(odbc_dir)
-    for name in ("odbcinst.ini", "odbc.ini"):
-        open(os.path.join(odbc_dir, name), "w").close()
+    odbc_dir = kelpo_testkit.OdbcConfig(os.path.join(tmp, "odbc")).directory
     return tmp, odbc_dir
 
 

@@ -21,7 +21,9 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from msqlsrv_process import Failure, MsqlsrvProcess, write_msql_conf  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tests", "support"))
+from kelpo_testkit import Failure, MsqlsrvProcess, OdbcConfig, write_msql_conf  # noqa: E402
 
 USAGE = "usage: demo.py BUILD_DIR [--msql1]"
 DATABASE = "sample"
@@ -113,19 +115,21 @@ def start_server(server_bin, work, protocol):
 def register_driver(work, port, odbcinst_template, driver_name, driver_lib):
     """The environment of a private unixODBC configuration with the driver
     and the data source in it."""
-    odbc = os.path.join(work, "odbc")
-    os.mkdir(odbc)
+    odbc = OdbcConfig(os.path.join(work, "odbc"))
     os.mkdir(os.path.join(work, "home"))
     # The 2.x client takes the server port from msql.conf, the 1.x client
     # from MSQL_TCP_PORT.
-    env = dict(os.environ, HOME=os.path.join(work, "home"), ODBCSYSINI=odbc,
-               ODBCINI=os.path.join(odbc, "odbc.ini"),
-               KELPO_MSQL_CONF=os.path.join(work, "msql.conf"), MSQL_TCP_PORT=str(port))
+    env = odbc.env(HOME=os.path.join(work, "home"),
+                   KELPO_MSQL_CONF=os.path.join(work, "msql.conf"), MSQL_TCP_PORT=str(port))
     write_msql_conf(env["KELPO_MSQL_CONF"], port)
-    run(["odbcinst", "-i", "-d", "-f", odbcinst_template], env, stdout=subprocess.DEVNULL)
-    with open(env["ODBCINI"], "w") as f:
-        f.write("[%s]\nDriver = %s\nDescription = Kelpo demo database\n" % (DSN, driver_name))
-    say("registered '%s' (%s) and data source '%s' in %s" % (driver_name, driver_lib, DSN, odbc))
+    try:
+        odbc.register_drivers(odbcinst_template, env)
+    except Failure as e:
+        die(str(e))
+    odbc.write_data_sources(
+        {DSN: {"Driver": driver_name, "Description": "Kelpo demo database"}})
+    say("registered '%s' (%s) and data source '%s' in %s"
+        % (driver_name, driver_lib, DSN, odbc.directory))
     return env
 
 

@@ -7,33 +7,16 @@ end-to-end tests of the client's time and memory limits.
 
   server = EndlessServer(value_bytes=1000); server.port ...; server.stop()
 """
+import os
 import socket
-import struct
+import sys
 import threading
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tests", "support"))
+from kelpo_testkit import loopback_listener, packet, read_packet_bytes  # noqa: E402
+
 CHUNK_BYTES = 256 * 1024  # handed to the kernel at a time: the socket stays full
-
-
-def packet(text):
-    data = text.encode() if isinstance(text, str) else text
-    return struct.pack("<I", len(data)) + data
-
-
-def read_packet(sock):
-    """One packet's payload, or None once the peer is gone."""
-    def exactly(n):
-        buf = b""
-        while len(buf) < n:
-            chunk = sock.recv(n - len(buf))
-            if not chunk:
-                return None
-            buf += chunk
-        return buf
-    header = exactly(4)
-    if header is None:
-        return None
-    (n,) = struct.unpack("<I", header)
-    return exactly(n) if n else b""
 
 
 class EndlessServer:
@@ -42,10 +25,7 @@ class EndlessServer:
         self.chunk = row * max(1, CHUNK_BYTES // len(row))
         self.lock = threading.Lock()
         self.streams_cut = 0  # streams that ended because the client went away
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(64)
-        self.port = self.listener.getsockname()[1]
+        self.listener, self.port = loopback_listener(64)
         self.stopping = False
         threading.Thread(target=self.accept, daemon=True).start()
 
@@ -63,7 +43,7 @@ class EndlessServer:
             try:
                 conn.sendall(packet("0:22:endless\n"))
                 while True:
-                    request = read_packet(conn)
+                    request = read_packet_bytes(conn)
                     if request is None or request.startswith(b"1:"):
                         return
                     if not request.startswith(b"3:"):

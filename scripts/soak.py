@@ -36,8 +36,11 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tests", "support"))
 from endless_server import EndlessServer  # noqa: E402
-from msqlsrv_process import Failure, MsqlsrvProcess, write_msql_conf  # noqa: E402
+from kelpo_testkit import (Failure, MsqlsrvProcess, OdbcConfig, packet, read_packet,  # noqa: E402
+                           write_msql_conf)
 
 ADMIN = "soak"
 DATABASE = "soak"
@@ -164,26 +167,16 @@ class Connection:
         self.lib.SQLFreeHandle(Odbc.SQL_HANDLE_DBC, self.dbc)
 
 
-def packet(text):
-    data = text.encode() if isinstance(text, str) else text
-    return struct.pack("<I", len(data)) + data
-
-
-def receive(sock):
-    (n,) = struct.unpack("<I", sock.recv(4, socket.MSG_WAITALL))
-    return sock.recv(n, socket.MSG_WAITALL).decode("utf-8", "replace")
-
-
 def ask(sock, payload):
     """Sends one request and returns the first packet of its reply."""
     sock.sendall(packet(payload))
-    return receive(sock)
+    return read_packet(sock)
 
 
 def login(port, user):
     """A raw connection past the greeting and the login."""
     sock = socket.create_connection(("127.0.0.1", port), timeout=10)
-    receive(sock)
+    read_packet(sock)
     ask(sock, "x_%s\n" % user)
     return sock
 
@@ -403,18 +396,18 @@ class Soak:
     # ---- the run -----------------------------------------------------------
 
     def register_driver(self):
-        odbc = os.path.join(self.work, "odbc")
-        os.mkdir(odbc)
-        os.environ.update(ODBCSYSINI=odbc, ODBCINI=os.path.join(odbc, "odbc.ini"),
+        odbc = OdbcConfig(os.path.join(self.work, "odbc"))
+        # The driver is loaded into this process: its environment is the one.
+        os.environ.update(odbc.variables(),
                           KELPO_MSQL_CONF=os.path.join(self.work, "msql.conf"),
                           KELPO_MAX_RESULT_MB=BACKSTOP_RESULT_MB)
         write_msql_conf(os.environ["KELPO_MSQL_CONF"], self.port)
-        subprocess.run(["odbcinst", "-i", "-d", "-f", os.path.join(self.build, "odbcinst.ini")],
-                       check=True, stdout=subprocess.DEVNULL)
-        with open(os.environ["ODBCINI"], "w") as f:
-            f.write("[%s]\nDriver = %s\n" % (DSN, DRIVER_NAME))
-            f.write("\n[%s]\nDriver = %s\nServer = 127.0.0.1\nPort = %d\nDatabase = endless\n"
-                    % (ENDLESS_DSN, DRIVER_NAME, self.endless.port))
+        odbc.register_drivers(os.path.join(self.build, "odbcinst.ini"), dict(os.environ))
+        odbc.write_data_sources({
+            DSN: {"Driver": DRIVER_NAME},
+            ENDLESS_DSN: {"Driver": DRIVER_NAME, "Server": "127.0.0.1",
+                          "Port": self.endless.port, "Database": "endless"},
+        })
 
     def check(self):
         """The acknowledged rows missing after a clean restart."""

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "msqlsrv_process.h"
+#include "odbc_config.h"
 #include "temp_dir.h"
 
 namespace kelpo {
@@ -51,11 +52,12 @@ inline void setUpDataSource() {
   detail::setEnv("KELPO_MSQL_CONF",
                  made->dir.write("msql.conf", "[general]\ntcp_port=" +
                                                   std::to_string(made->server->port()) + "\n"));
-  made->dir.write("odbcinst.ini", std::string("[Kelpo mSQL 2.x]\nDriver = ") + KELPO_DRIVER_PATH +
-                                      "\nThreading = 3\n");
-  detail::setEnv("ODBCINI", made->dir.write("odbc.ini", std::string("[") + kDataSourceName +
-                                                            "]\nDriver = Kelpo mSQL 2.x\n"));
-  detail::setEnv("ODBCSYSINI", made->dir.path());
+  kelpo::testing::OdbcConfig odbc(made->dir.path());
+  odbc.writeDrivers(kelpo::testing::iniSection(
+      "Kelpo mSQL 2.x", {{"Driver", KELPO_DRIVER_PATH}, {"Threading", "3"}}));
+  odbc.writeDataSources(
+      kelpo::testing::iniSection(kDataSourceName, {{"Driver", "Kelpo mSQL 2.x"}}));
+  odbc.applyToEnvironment();
   detail::setEnv("HOME", made->dir.path());
   source = std::move(made);
 }

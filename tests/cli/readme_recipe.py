@@ -16,10 +16,14 @@ import os
 import re
 import shlex
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "support"))
+from kelpo_testkit import free_port  # noqa: E402
 
 MARK = re.compile(r"^<!-- recipe: (\w+) -->\n```sh\n(.*?)^```\n", re.MULTILINE | re.DOTALL)
 PLACEHOLDER = re.compile(r"^(\w+)=.*?(\s+# placeholder\b.*)$", re.MULTILINE)
@@ -56,12 +60,6 @@ def guide_lacks(guide_page, blocks):
         shown = html.unescape(f.read())
     return [line for _, body in blocks for line in body.splitlines()
             if line.strip() and line not in shown]
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def script_for(blocks, values, work):

@@ -3,6 +3,8 @@ result is on its way."""
 import socket
 import threading
 
+from kelpo_testkit import loopback_listener  # tests/support, on the path harness.py sets
+
 
 class CuttingProxy:
     """Forwards connections to the server. When a request carries the
@@ -12,10 +14,7 @@ class CuttingProxy:
 
     def __init__(self, server, marker, after):
         self.server, self.marker, self.after = server, marker, after
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(8)
-        self.port = self.listener.getsockname()[1]
+        self.listener, self.port = loopback_listener(8)
         self.cut_done = threading.Event()
         threading.Thread(target=self._accept, daemon=True).start()
 

@@ -43,8 +43,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import harness  # noqa: E402  (puts scripts/ on the path)
-from msqlsrv_process import (Failure, MsqlsrvProcess, is_error, packet,  # noqa: E402
-                             read_packet, write_msql_conf)
+from kelpo_testkit import (Failure, MsqlsrvProcess, free_port, is_error,  # noqa: E402
+                           loopback_listener, packet, read_packet, write_msql_conf)
 
 DRIVER_NAME = harness.DRIVER_NAME
 USER = "joe"
@@ -65,25 +65,18 @@ def run_statements(port, database, statements):
         s.sendall(packet("1:\n"))
 
 
-def dead_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 class Setup:
     """Servers, databases, driver registration and data sources."""
 
     def __init__(self, workdir):
         self.workdir = workdir
-        self.conf_dir = os.path.join(workdir, "odbc")
+        self.odbc = None
         self.servers = []
         self.ports = {}
 
     def start(self, args):
         self.args = args
         workdir = self.workdir
-        os.mkdir(self.conf_dir)
         os.mkdir(os.path.join(workdir, "home"))
         for database in ("alpha", "beta"):
             server = MsqlsrvProcess(args.server, os.path.join(workdir, "data-" + database),
@@ -94,14 +87,12 @@ class Setup:
                                                    "INSERT INTO origin VALUES ('%s')" % database])
             self.ports[database] = server.port
         self.msql_conf = os.path.join(workdir, "msql.conf")
-        write_msql_conf(self.msql_conf, dead_port())
+        write_msql_conf(self.msql_conf, free_port())
 
         self.legacy_with_user = "%s.alpha@127.0.0.1:%d" % (USER, self.ports["alpha"])
         self.legacy = "alpha@127.0.0.1:%d" % self.ports["alpha"]
-        reg_env = {k: v for k, v in os.environ.items() if not k.startswith("ODBC")}
-        reg_env.update(HOME=os.path.join(workdir, "home"), ODBCSYSINI=self.conf_dir,
-                       ODBCINI=os.path.join(self.conf_dir, "odbc.ini"))
-        harness.register_driver(args.odbcinst, self.conf_dir, reg_env)
+        self.odbc = harness.registered_config(os.path.join(workdir, "odbc"), args.odbcinst,
+                                              workdir)
         sections = {
             "alpha": {"Server": "127.0.0.1", "Port": str(self.ports["alpha"]),
                       "Database": "alpha", "User": USER},
@@ -109,27 +100,15 @@ class Setup:
             self.legacy_with_user: {},
             self.legacy: {},
         }
-        with open(os.path.join(self.conf_dir, "odbc.ini"), "w") as f:
-            f.write("[ODBC Data Sources]\n")
-            for name in sections:
-                f.write("%s = %s\n" % (name, DRIVER_NAME))
-            for name, keys in sections.items():
-                f.write("\n[%s]\nDriver = %s\n" % (name, DRIVER_NAME))
-                for key, value in keys.items():
-                    f.write("%-8s = %s\n" % (key, value))
+        self.odbc.write_data_sources(
+            {name: dict(Driver=DRIVER_NAME, **keys) for name, keys in sections.items()},
+            listed=True)
 
     def env(self, manager, msql_conf=None):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("ODBC", "LD_PRELOAD", "LD_DEBUG", "KELPO_", "MSQL_",
-                                    "VOZEVEZ_"))}
-        env.update(HOME=os.path.join(self.workdir, "home"), USER="e2e-nobody",
-                   KELPO_MSQL_CONF=msql_conf or self.msql_conf)
-        env["ODBCINI"] = os.path.join(self.conf_dir, "odbc.ini")
-        if manager == "iodbc":
-            env["ODBCINSTINI"] = os.path.join(self.conf_dir, "odbcinst.ini")
-        else:
-            env["ODBCSYSINI"] = self.conf_dir
-        return env
+        return self.odbc.env(None, manager,
+                             drop=("LD_PRELOAD", "LD_DEBUG", "KELPO_", "MSQL_", "VOZEVEZ_"),
+                             HOME=os.path.join(self.workdir, "home"), USER="e2e-nobody",
+                             KELPO_MSQL_CONF=msql_conf or self.msql_conf)
 
     def stop(self):
         problems = []
@@ -194,12 +173,14 @@ def case_msql1(setup, problems):
     run_statements(server.port, "gamma", ["CREATE TABLE origin (name CHAR(10))",
                                           "INSERT INTO origin VALUES ('gamma')"])
     legacy = "joe.gamma@127.0.0.1:%d" % server.port
-    with open(os.path.join(setup.conf_dir, "odbc.ini"), "a") as f:
-        f.write("\n[gamma]\nDriver = Kelpo mSQL 1.x\nServer = 127.0.0.1\nPort = %d\n"
-                "Database = gamma\n\n[%s]\nDriver = Kelpo mSQL 1.x\n" % (server.port, legacy))
+    setup.odbc.write_data_sources({
+        "gamma": {"Driver": "Kelpo mSQL 1.x", "Server": "127.0.0.1", "Port": server.port,
+                  "Database": "gamma"},
+        legacy: {"Driver": "Kelpo mSQL 1.x"},
+    }, append=True)
     for dsn in ("gamma", legacy):
         env = setup.env("unixodbc")
-        env["MSQL_TCP_PORT"] = str(dead_port())
+        env["MSQL_TCP_PORT"] = str(free_port())
         rc, out, err = run(["isql", dsn, "-b", "-v", "-d|", "-c"], env, setup.workdir,
                            "SELECT name FROM origin\n", "msql1-" + dsn)
         if rc != 0 or out.split() != ["name", "gamma"]:
@@ -244,7 +225,7 @@ def port_is_free(port):
 
 def case_port_source(setup, problems):
     workdir = setup.workdir
-    dead = dead_port()
+    dead = free_port()
     no_port_conf = os.path.join(workdir, "no-port.conf")
     with open(no_port_conf, "w") as f:
         f.write("[general]\n# no tcp_port here\n")
@@ -302,10 +283,7 @@ class SilentServer:
 
     def __init__(self, greet):
         self.greet = greet
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(8)
-        self.port = self.listener.getsockname()[1]
+        self.listener, self.port = loopback_listener(8)
         self.connections = []
         threading.Thread(target=self._accept, daemon=True).start()
 

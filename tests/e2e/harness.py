@@ -28,8 +28,9 @@ SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "support"))
 from cutting_proxy import CuttingProxy  # noqa: E402
-from msqlsrv_process import Failure, MsqlsrvProcess, write_msql_conf  # noqa: E402
+from kelpo_testkit import Failure, MsqlsrvProcess, OdbcConfig, write_msql_conf  # noqa: E402
 import sanitizer_report  # noqa: E402
 import transcript  # noqa: E402
 
@@ -153,46 +154,32 @@ def with_threading(odbcinst_template, threading, conf_dir):
     return path
 
 
-def register_driver(odbcinst_template, conf_dir, env):
-    res = subprocess.run(["odbcinst", "-i", "-d", "-f", odbcinst_template],
-                         env=env, capture_output=True, text=True)
-    if res.returncode != 0:
-        raise Failure("odbcinst -i -d -f %s failed (%d):\n%s%s"
-                      % (odbcinst_template, res.returncode, res.stdout, res.stderr))
-    res = subprocess.run(["odbcinst", "-q", "-d", "-n", DRIVER_NAME],
-                         env=env, capture_output=True, text=True)
-    if res.returncode != 0 or "Driver" not in res.stdout:
-        raise Failure("the driver is not registered after odbcinst -i:\n%s%s"
-                      % (res.stdout, res.stderr))
-    with open(os.path.join(conf_dir, "odbc.ini"), "w") as f:
-        f.write("[ODBC Data Sources]\n")
-        for dsn in (DSN_WITH_USER, DSN_NO_USER):
-            f.write("%s = %s\n" % (dsn, DRIVER_NAME))
-        for dsn in (DSN_WITH_USER, DSN_NO_USER):
-            f.write("\n[%s]\nDriver = %s\nDescription = end-to-end test\n"
-                    % (dsn, DRIVER_NAME))
+def registered_config(conf_dir, odbcinst_template, workdir, base_env=None):
+    """A private configuration in conf_dir with the driver registered from
+    the template, as a user would with odbcinst; no data sources yet."""
+    odbc = OdbcConfig(conf_dir)
+    odbc.register_drivers(odbcinst_template, odbc.env(base_env, HOME=os.path.join(workdir, "home")),
+                          expect=DRIVER_NAME)
+    return odbc
 
 
-def trace_driver_manager(conf_dir, trace_file):
+def write_data_sources(odbc):
+    odbc.write_data_sources(
+        {dsn: {"Driver": DRIVER_NAME, "Description": "end-to-end test"}
+         for dsn in (DSN_WITH_USER, DSN_NO_USER)}, listed=True)
+
+
+def trace_driver_manager(odbc, trace_file):
     """Turns unixODBC's own tracing on in the private configuration, with
     trace_file (relative to the client's working directory) as its log."""
-    with open(os.path.join(conf_dir, "odbcinst.ini"), "a") as f:
+    with open(odbc.odbcinst_ini, "a") as f:
         f.write("\n[ODBC]\nTrace = Yes\nTraceFile = %s\n" % trace_file)
 
 
-def client_env(base, workdir, conf_dir, client, asan_runtime, msql_conf):
-    env = {k: v for k, v in base.items()
-           if not k.startswith(("ODBC", "ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD"))}
-    env["HOME"] = os.path.join(workdir, "home")
-    env["KELPO_MSQL_CONF"] = msql_conf
-    env["KELPO_TRACE"] = "2"
-    env["USER"] = "e2e-nobody"
-    if client["manager"] == "iodbc":
-        env["ODBCINI"] = os.path.join(conf_dir, "odbc.ini")
-        env["ODBCINSTINI"] = os.path.join(conf_dir, "odbcinst.ini")
-    else:
-        env["ODBCSYSINI"] = conf_dir
-        env["ODBCINI"] = os.path.join(conf_dir, "odbc.ini")
+def client_env(base, workdir, odbc, client, asan_runtime, msql_conf):
+    env = odbc.env(base, client["manager"], drop=("ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD"),
+                   HOME=os.path.join(workdir, "home"), KELPO_MSQL_CONF=msql_conf,
+                   KELPO_TRACE="2", USER="e2e-nobody")
     if asan_runtime:
         env.update(sanitizer_report.sanitizer_env(
             asan_runtime, client.get("asan_suppressions"), workdir))
@@ -313,8 +300,6 @@ def run(args):
         return 77
     base_env = dict(os.environ)
     workdir = tempfile.mkdtemp(prefix="kelpo-e2e-%s-" % args.client)
-    conf_dir = os.path.join(workdir, "odbc")
-    os.mkdir(conf_dir)
     os.mkdir(os.path.join(workdir, "home"))
     server = proxy = None
     problems = []
@@ -333,17 +318,15 @@ def run(args):
         msql_conf = os.path.join(workdir, "msql.conf")
         write_msql_conf(msql_conf, port)
 
-        reg_env = {k: v for k, v in base_env.items() if not k.startswith("ODBC")}
-        reg_env.update(HOME=os.path.join(workdir, "home"), ODBCSYSINI=conf_dir,
-                       ODBCINI=os.path.join(conf_dir, "odbc.ini"))
         template = args.odbcinst
         if "threading" in client:
             template = with_threading(template, client["threading"], workdir)
-        register_driver(template, conf_dir, reg_env)
+        odbc = registered_config(os.path.join(workdir, "odbc"), template, workdir, base_env)
+        write_data_sources(odbc)
         if "manager_trace" in client:
-            trace_driver_manager(conf_dir, client["manager_trace"])
+            trace_driver_manager(odbc, client["manager_trace"])
 
-        env = client_env(base_env, workdir, conf_dir, client, args.asan_runtime, msql_conf)
+        env = client_env(base_env, workdir, odbc, client, args.asan_runtime, msql_conf)
         returncode, out, err = run_client(args, client, env, workdir)
         problems += judge(args, client, returncode, out, err)
         if proxy and not proxy.cut_done.is_set():

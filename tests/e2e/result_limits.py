@@ -43,20 +43,16 @@ CASES = [
 ]
 
 
-def write_odbc_ini(path, port):
-    keys = "Driver = %s\nServer = 127.0.0.1\nPort = %d\nDatabase = db\nUser = joe\n" % (
-        DRIVER_NAME, port)
-    with open(path, "w") as f:
-        f.write("[ODBC Data Sources]\ncapped = %s\nuncapped = %s\n\n" % (DRIVER_NAME, DRIVER_NAME))
-        f.write("[capped]\n%sMaxResultMB = 4\n\n[uncapped]\n%s" % (keys, keys))
+def write_data_sources(odbc, port):
+    keys = {"Driver": DRIVER_NAME, "Server": "127.0.0.1", "Port": port, "Database": "db",
+            "User": "joe"}
+    odbc.write_data_sources({"capped": dict(keys, MaxResultMB=4), "uncapped": keys},
+                            listed=True)
 
 
-def run_case(workdir, conf_dir, case):
+def run_case(workdir, odbc, case):
     label, connection, variable, address_space, expected = case
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("ODBC", "LD_PRELOAD", "KELPO_", "MSQL_"))}
-    env.update(HOME=os.path.join(workdir, "home"), ODBCSYSINI=conf_dir,
-               ODBCINI=os.path.join(conf_dir, "odbc.ini"))
+    env = odbc.env(drop=("LD_PRELOAD", "KELPO_", "MSQL_"), HOME=os.path.join(workdir, "home"))
     if variable is not None:
         env["KELPO_MAX_RESULT_MB"] = variable
     argv = ["/usr/bin/python3", CLIENT, connection + ";UID=joe"]
@@ -89,16 +85,11 @@ def main():
     server = EndlessServer()
     problems = []
     try:
-        conf_dir = os.path.join(workdir, "odbc")
-        os.mkdir(conf_dir)
         os.mkdir(os.path.join(workdir, "home"))
-        reg_env = {k: v for k, v in os.environ.items() if not k.startswith("ODBC")}
-        reg_env.update(HOME=os.path.join(workdir, "home"), ODBCSYSINI=conf_dir,
-                       ODBCINI=os.path.join(conf_dir, "odbc.ini"))
-        harness.register_driver(args.odbcinst, conf_dir, reg_env)
-        write_odbc_ini(os.path.join(conf_dir, "odbc.ini"), server.port)
+        odbc = harness.registered_config(os.path.join(workdir, "odbc"), args.odbcinst, workdir)
+        write_data_sources(odbc, server.port)
         for case in CASES:
-            problems += run_case(workdir, conf_dir, case)
+            problems += run_case(workdir, odbc, case)
         # Every client hung up while rows were still coming.
         for _ in range(300):
             if server.cut() >= len(CASES):

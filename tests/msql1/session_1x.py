@@ -20,8 +20,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts"))
-from msqlsrv_process import Failure, MsqlsrvProcess  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+from kelpo_testkit import Failure, MsqlsrvProcess, OdbcConfig  # noqa: E402
 
 DRIVER_NAME = "Kelpo mSQL 1.x"
 DATABASE = "olddb"
@@ -62,30 +62,18 @@ def start_server(binary, workdir):
 def configure(workdir, odbcinst_template):
     """Registers the drivers from the build tree's odbcinst.ini in a private
     unixODBC configuration and adds the data source."""
-    conf = os.path.join(workdir, "odbc")
-    os.mkdir(conf)
-    env = dict(os.environ, ODBCSYSINI=conf, HOME=workdir)
-    res = subprocess.run(["odbcinst", "-i", "-d", "-f", odbcinst_template], env=env,
-                         capture_output=True, text=True)
-    if res.returncode != 0:
-        raise Failure("odbcinst -i failed:\n%s%s" % (res.stdout, res.stderr))
-    res = subprocess.run(["odbcinst", "-q", "-d", "-n", DRIVER_NAME], env=env,
-                         capture_output=True, text=True)
-    if res.returncode != 0 or "Driver" not in res.stdout:
-        raise Failure("%s is not registered from %s" % (DRIVER_NAME, odbcinst_template))
-    with open(os.path.join(conf, "odbc.ini"), "w") as f:
-        f.write("[%s]\nDriver = %s\n" % (DSN, DRIVER_NAME))
-    return conf
+    odbc = OdbcConfig(os.path.join(workdir, "odbc"))
+    odbc.register_drivers(odbcinst_template, odbc.env(HOME=workdir), expect=DRIVER_NAME)
+    odbc.write_data_sources({DSN: {"Driver": DRIVER_NAME}})
+    return odbc
 
 
-def client_env(workdir, conf, port, asan_runtime):
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("ODBC", "ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD", "KELPO_",
-                                "MSQL_", "VOZEVEZ_"))}
+def client_env(workdir, odbc, port, asan_runtime):
     home = os.path.join(workdir, "home")
     os.mkdir(home)
-    env.update(HOME=home, ODBCSYSINI=conf, ODBCINI=os.path.join(conf, "odbc.ini"),
-               MSQL_TCP_PORT=str(port), KELPO_TRACE="2", USER="e2e-nobody")
+    env = odbc.env(drop=("ASAN_", "LSAN_", "UBSAN_", "LD_PRELOAD", "KELPO_", "MSQL_",
+                         "VOZEVEZ_"),
+                   HOME=home, MSQL_TCP_PORT=str(port), KELPO_TRACE="2", USER="e2e-nobody")
     if asan_runtime:
         # The clients are not instrumented and do not free everything at
         # exit; the driver's own leaks are the unit tests' business.

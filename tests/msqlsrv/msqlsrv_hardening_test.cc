@@ -3,7 +3,8 @@
 // few descriptors, half packets, clients that hang up or never read, long
 // statements, administration by anyone and SQL functions nobody needs.
 // Every limit is made tiny through the server's options, so the waits are
-// short; the bounds checked are generous.
+// short. The tests wait on the server's state (its stats request, its threads
+// and descriptors), polling with a generous cap, never on a time.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
@@ -16,9 +17,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,27 +31,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Time the process has spent on a CPU, in seconds.
-double cpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the command, which is in brackets and may hold spaces.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long long ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stoll(field);  // utime, stime
+// True when no thread of the process is running or waiting for a CPU: a
+// server that waits for something sleeps, one that spins never does.
+bool allThreadsAsleep(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return false;
+  for (const auto &task : tasks) {
+    std::ifstream in(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The state follows the command, which is in brackets and may hold spaces.
+    std::size_t end = text.rfind(')');
+    if (end == std::string::npos || end + 2 >= text.size()) continue;  // already gone
+    if (text[end + 2] == 'R') return false;
   }
-  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return true;
 }
 
-// CPU seconds the server uses during one second of wall time.
-double cpuOverOneSecond(pid_t pid) {
-  double before = cpuSeconds(pid);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  return cpuSeconds(pid) - before;
+// The number of descriptors the process has open.
+int openDescriptors(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
+  int count = 0;
+  for (auto it = fds; !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    ++count;
+  return count;
 }
 
+// Polls `condition` until it holds, with a generous cap for a loaded machine.
 bool eventually(const std::function<bool()> &condition) {
   auto deadline = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < deadline) {
@@ -64,6 +72,16 @@ bool eventually(const std::function<bool()> &condition) {
 bool hungUp(const WireClient &client) {
   pollfd p{client.fd(), POLLIN | POLLRDHUP, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLIN));
+}
+
+// Seen asleep on many looks in a row: a spinning server is caught running
+// on nearly every look.
+bool staysAsleep(pid_t pid) {
+  int inARow = 0;
+  return eventually([&] {
+    inARow = allThreadsAsleep(pid) ? inARow + 1 : 0;
+    return inARow >= 10;
+  });
 }
 
 bool serverHangsUp(WireClient &client) {
@@ -86,16 +104,26 @@ class HardeningTest : public MsqlsrvTest {
       ASSERT_FALSE(r.error) << r.message;
     }
   }
-  int activeConnections() {
+  // A figure of the stats request: the number after `label` in its reply
+  // (e.g. "Queries: "), or -1.
+  int statsFigure(const std::string &label) {
     WireClient stats;
     if (!stats.open(server_->port(), "x_guest\n") || !stats.send("12:\n")) return -1;
+    int figure = -1;
     for (std::optional<std::string> p = stats.receive(); p && p->rfind("-100", 0) != 0;
          p = stats.receive()) {
-      std::size_t at = p->find(" since start, ");
-      if (at != std::string::npos) return std::stoi(p->substr(at + 14)) - 1;  // not this one
+      std::size_t at = p->find(label);
+      if (at != std::string::npos) figure = std::stoi(p->substr(at + label.size()));
     }
-    return -1;
+    return figure;
   }
+  // The clients being served, not counting the one that asks.
+  int activeConnections() {
+    int withThisOne = statsFigure(" since start, ");
+    return withThisOne < 0 ? -1 : withThisOne - 1;
+  }
+  // Query requests received since the server started.
+  int queriesReceived() { return statsFigure("Queries: "); }
 };
 
 TEST_F(HardeningTest, DropWaitsForNoSessionAndRecreateStartsEmpty) {
@@ -221,8 +249,10 @@ TEST_F(HardeningTest, RunningOutOfDescriptorsDoesNotSpin) {
   for (WireClient &c : clients) {
     waiting.emplace_back([&c, this] { c.open(server_->port(), kAdminLogin); });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_LT(cpuOverOneSecond(server_->pid()), 0.5);
+  // Every descriptor taken and clients still waiting: the server sleeps
+  // between its tries to accept them.
+  EXPECT_TRUE(eventually([&] { return openDescriptors(server_->pid()) >= 24; }));
+  EXPECT_TRUE(staysAsleep(server_->pid()));
   // With descriptors again, the clients that waited are served.
   EXPECT_EQ(::prlimit(server_->pid(), RLIMIT_NOFILE, &usual, nullptr), 0);
   for (std::thread &t : waiting) t.join();
@@ -240,11 +270,10 @@ TEST_F(HardeningTest, HalfPacketsAndIdleClientsAreDropped) {
                                      "3:SEL",
                                      9)));
   ASSERT_TRUE(idle.open(server_->port(), kAdminLogin));
-  auto began = Clock::now();
   EXPECT_TRUE(serverHangsUp(atLogin));
   EXPECT_TRUE(serverHangsUp(midRequest));
   EXPECT_TRUE(serverHangsUp(idle));
-  EXPECT_LT(Clock::now() - began, std::chrono::seconds(30));
+  EXPECT_TRUE(eventually([&] { return activeConnections() == 0; }));
 
   // A byte now and then does not stretch a login: its limit is for the whole.
   WireClient trickler;
@@ -306,11 +335,12 @@ TEST_F(HardeningTest, StatementsStopAtTheirTimeLimitAndWhenTheClientHangsUp) {
   start();
   WireClient leaver;
   openWithDatabase(leaver);
+  int before = queriesReceived();
   ASSERT_TRUE(leaver.send(kEndlessJoin));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(eventually([&] { return queriesReceived() > before; }));
   leaver.close();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_LT(cpuOverOneSecond(server_->pid()), 0.5);
+  // Its connection ends only once the statement has stopped.
+  EXPECT_TRUE(eventually([&] { return activeConnections() == 0; }));
 }
 
 TEST_F(HardeningTest, SigtermStopsARunningStatementAndKeepsTheData) {
@@ -318,11 +348,12 @@ TEST_F(HardeningTest, SigtermStopsARunningStatementAndKeepsTheData) {
   WireClient c;
   openWithDatabase(c);
   makeJoinTable(c);
+  int before = queriesReceived();
   ASSERT_TRUE(c.send(kEndlessJoin));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  auto began = Clock::now();
+  ASSERT_TRUE(eventually([&] { return queriesReceived() > before; }));
+  // stop() gives up with SIGKILL, and a status other than 0, when SIGTERM
+  // does not end the server.
   EXPECT_EQ(server_->stop(), 0);
-  EXPECT_LT(Clock::now() - began, std::chrono::seconds(15));
   start();
   WireClient after;
   openWithDatabase(after);

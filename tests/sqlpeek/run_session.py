@@ -21,9 +21,9 @@ import tempfile
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
-from msqlsrv_process import (Failure, MsqlsrvProcess, create_empty_database,  # noqa: E402
-                             write_msql_conf)
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "support"))
+from kelpo_testkit import (Failure, MsqlsrvProcess, OdbcConfig,  # noqa: E402
+                           create_empty_database, write_msql_conf)
 
 KELPO_DSN = "joe.test@127.0.0.1"
 OUTPUT_LIMIT = 16 << 20
@@ -66,16 +66,14 @@ def start_msqlsrv(msqlsrv, workdir):
     return server, conf
 
 
-def write_odbc_config(workdir, driver, kelpo):
-    with open(os.path.join(workdir, "odbcinst.ini"), "w") as f:
-        # Kept loaded to the end, so that a leak report can name the library.
-        f.write("[PeekDriver]\nDriver=%s\nDontDLClose=1\n" % driver)
-    with open(os.path.join(workdir, "odbc.ini"), "w") as f:
-        if kelpo:
-            f.write("[%s]\nDriver=PeekDriver\n" % KELPO_DSN)
-        else:
-            f.write("[peekdb]\nDriver=PeekDriver\nDatabase=%s\n"
-                    % os.path.join(workdir, "peek.db"))
+def write_odbc_config(odbc, workdir, driver, kelpo):
+    # Kept loaded to the end, so that a leak report can name the library.
+    odbc.write_drivers({"PeekDriver": {"Driver": driver, "DontDLClose": 1}})
+    if kelpo:
+        odbc.write_data_sources({KELPO_DSN: {"Driver": "PeekDriver"}})
+    else:
+        odbc.write_data_sources(
+            {"peekdb": {"Driver": "PeekDriver", "Database": os.path.join(workdir, "peek.db")}})
 
 
 def limit_output():
@@ -88,9 +86,8 @@ def run_in_fresh_setup(opts, args, stdins, combined):
     workdir = tempfile.mkdtemp(prefix="sqlpeek-")
     server = None
     try:
-        env = {k: v for k, v in os.environ.items() if not k.startswith("ODBC")}
-        env.update(ODBCSYSINI=workdir, ODBCINI=os.path.join(workdir, "odbc.ini"),
-                   HOME=workdir)
+        odbc = OdbcConfig(workdir)
+        env = odbc.env(HOME=workdir)
         # Under the sanitizers: whole stacks, so that the suppressions for
         # drivers that are not ours can match through them.
         env["ASAN_OPTIONS"] = ":".join(
@@ -100,7 +97,7 @@ def run_in_fresh_setup(opts, args, stdins, combined):
                           "print_suppressions=0"]))
         if opts.msqlsrv:
             server, env["KELPO_MSQL_CONF"] = start_msqlsrv(opts.msqlsrv, workdir)
-        write_odbc_config(workdir, opts.driver, bool(opts.msqlsrv))
+        write_odbc_config(odbc, workdir, opts.driver, bool(opts.msqlsrv))
         # Output goes to files of bounded size: a driver that never stops
         # delivering rows must end the run, not fill the disk or memory.
         out_path, err_path = os.path.join(workdir, "out"), os.path.join(workdir, "err")

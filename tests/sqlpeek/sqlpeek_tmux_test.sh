@@ -10,6 +10,7 @@ program=$1
 driver=$2
 . "$(dirname "$0")/../support/tmux_session.sh"
 
+odbc_config
 cat >"$work/odbcinst.ini" <<INI
 [PeekDriver]
 Driver=$driver
@@ -23,7 +24,7 @@ mkdir "$work/home"
 # Under the sanitizers, the SQLite driver's own leaks are not ours (whole
 # stacks, so that the suppressions find it).
 supp="$(cd "$(dirname "$0")" && pwd)/lsan.supp"
-program_env="TERM=xterm HOME=$work/home ODBCSYSINI=$work ODBCINI=$work/odbc.ini"
+program_env="TERM=xterm HOME=$work/home $odbc_env"
 program_env="$program_env ASAN_OPTIONS=fast_unwind_on_malloc=0"
 program_env="$program_env LSAN_OPTIONS=suppressions=$supp:print_suppressions=0"
 

@@ -20,6 +20,15 @@ trap 'stop; rm -rf "$work"' EXIT
 failures=0
 program_env=
 
+# odbc_config: a private unixODBC configuration in "$work", its two files
+# empty for the test to fill, and "$odbc_env", the assignments that name it
+# (for program_env).
+odbc_config() {
+  : >"$work/odbcinst.ini"
+  : >"$work/odbc.ini"
+  odbc_env="ODBCSYSINI=$work ODBCINI=$work/odbc.ini"
+}
+
 fail() {
   echo "FAIL ($case): $*"
   failures=$((failures + 1))
