@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "bench_rows.h"
+#include "file_descriptor.h"
 #include "msql_wire.h"
 #include "reply_render.h"
 
@@ -38,20 +39,6 @@ struct Replies {
   std::string ok = renderOk();
   std::string bulk;
   std::string small = renderSmallReply();
-};
-
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket &) = delete;
-  Socket &operator=(const Socket &) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 bool sendAll(int fd, std::string_view bytes) {
@@ -106,7 +93,7 @@ std::string_view trimQuery(std::string_view text) {
 }
 
 void serve(int fd, const Replies &replies, int rows) {
-  Socket client(fd);
+  kelpo::FileDescriptor client(fd);
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::string payload;
@@ -172,29 +159,29 @@ int run(int argc, char **argv) {
   static Replies replies;
   replies.bulk = renderBulkReply(rows);
 
-  Socket listener(::socket(AF_INET, SOCK_STREAM, 0));
-  if (listener.fd() < 0) {
+  kelpo::FileDescriptor listener(::socket(AF_INET, SOCK_STREAM, 0));
+  if (listener.get() < 0) {
     std::perror("replay: socket");
     return 1;
   }
   int one = 1;
-  ::setsockopt(listener.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::bind(listener.fd(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-      ::listen(listener.fd(), 16) != 0) {
+  if (::bind(listener.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+      ::listen(listener.get(), 16) != 0) {
     std::perror("replay: bind");
     return 1;
   }
   socklen_t length = sizeof address;
-  ::getsockname(listener.fd(), reinterpret_cast<sockaddr *>(&address), &length);
+  ::getsockname(listener.get(), reinterpret_cast<sockaddr *>(&address), &length);
   std::printf("replay: listening on 127.0.0.1:%d\n", ntohs(address.sin_port));
   std::fflush(stdout);
 
   for (;;) {
-    int fd = ::accept(listener.fd(), nullptr, nullptr);
+    int fd = ::accept(listener.get(), nullptr, nullptr);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       std::perror("replay: accept");
