@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "database_files.h"
@@ -61,6 +64,7 @@ class Connection {
   void query(std::string_view text);
   void sendList(const std::vector<std::string> &names);
   bool needDatabase();
+  void failIfInjectedForTest();
   bool needAdmin(const char *what);
   void fail(std::string_view message) { writer_.packet(errorReply(message)); }
 
@@ -136,6 +140,7 @@ void Connection::run() {
     } else {
       kelpo::StatusOr<Request> request = parseRequest(payload, context_.level);
       if (request.ok()) {
+        failIfInjectedForTest();
         goOn = handle(*request);
       } else {
         fail(request.message());
@@ -143,6 +148,12 @@ void Connection::run() {
     }
     if (!writer_.flush() || !goOn) return;
   }
+}
+
+void Connection::failIfInjectedForTest() {
+  if (context_.requestsUntilFailureForTest.load() > 0 &&
+      context_.requestsUntilFailureForTest.fetch_sub(1) == 1)
+    throw std::bad_alloc();
 }
 
 bool Connection::needDatabase() {
@@ -280,17 +291,46 @@ long long steadyMilliseconds() {
       .count();
 }
 
+namespace {
+
+// Best effort: a client too slow to take a few bytes gets the hang-up only.
+void sendErrorWithoutWaiting(int fd, std::string_view message) {
+  std::string packet;
+  wire::appendPacket(packet, errorReply(message));
+  ssize_t ignored = ::send(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  (void)ignored;
+}
+
+// Tells the client and the log why its connection ends; itself best effort,
+// as memory may still be short.
+void reportFailedConnection(int fd, const char *reason) noexcept {
+  std::fprintf(stderr, "msqlsrv: a connection ended: %s\n", reason);
+  try {
+    sendErrorWithoutWaiting(fd,
+                            std::string("Server error (") + reason + "); the connection is closed");
+  } catch (...) {
+    // The hang-up alone tells the client.
+  }
+}
+
+}  // namespace
+
 void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline, Admission admission) {
-  Connection connection(fd, context, deadline, admission);
-  connection.run();
+  // The connection's own state (its database session, its unsent replies)
+  // is gone once its work throws; what is left is to tell the client and
+  // let the listener reap the thread as for any other ending.
+  try {
+    Connection connection(fd, context, deadline, admission);
+    connection.run();
+  } catch (const std::bad_alloc &) {
+    reportFailedConnection(fd, "out of memory");
+  } catch (const std::exception &error) {
+    reportFailedConnection(fd, error.what());
+  }
 }
 
 void refuseConnection(int fd, std::string_view message) {
-  std::string packet;
-  wire::appendPacket(packet, errorReply(message));
-  // Best effort: a client too slow to take a few bytes gets the hang-up only.
-  ssize_t ignored = ::send(fd, packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  (void)ignored;
+  sendErrorWithoutWaiting(fd, message);
   ::shutdown(fd, SHUT_WR);
   ::close(fd);
 }

@@ -35,6 +35,10 @@ struct ServerContext {
   std::atomic<uint64_t> connections{0};
   std::atomic<uint64_t> activeConnections{0};
   std::atomic<uint64_t> queries{0};
+  // For tests only: the request (counted over all clients, from 1) whose
+  // handling throws std::bad_alloc, to show that such a failure ends only
+  // its own connection; zero never.
+  std::atomic<long long> requestsUntilFailureForTest{0};
   std::function<void()> requestStop;
 };
 
@@ -52,6 +56,8 @@ enum class Admission { Regular, AdministratorOnly };
 
 // Serves the client on `fd` until it leaves; does not close `fd`. One let in
 // for an administrator only is refused after its login unless it is one.
+// A failure in its work (std::bad_alloc or any other std::exception) ends
+// this connection with a one-line error, never the server.
 void serveConnection(int fd, ServerContext &context, ReadDeadline &deadline,
                      Admission admission = Admission::Regular);
 

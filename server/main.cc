@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "database_files.h"
@@ -59,6 +60,8 @@ int main(int argc, char **argv) {
                  options->dataDir.c_str());
     return 1;
   }
+  if (const char *failAt = std::getenv("MSQLSRV_FAIL_REQUEST_FOR_TEST"))
+    options->failRequestForTest = std::atoll(failAt);
   msqlsrv::Server server(*options);
   if (kelpo::Status listening = server.listen(); !listening.ok()) {
     std::fprintf(stderr, "msqlsrv: %s\n", listening.message().c_str());

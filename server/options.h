@@ -47,6 +47,10 @@ struct Options {
   // Disk for the temporary files of all statements together, in bytes.
   std::int64_t tempSpace = kDefaultTempSpace;
   bool help = false;
+  // For tests only, set from the environment (MSQLSRV_FAIL_REQUEST_FOR_TEST),
+  // never from the command line: the request, counted over all clients from
+  // 1, whose handling throws std::bad_alloc; zero never.
+  long long failRequestForTest = 0;
 };
 
 // The text --help prints, and a refused command line after its message.

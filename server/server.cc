@@ -54,6 +54,7 @@ Server::Server(const Options &options, ThreadStarter startThread)
   context_.statementTimeout = options.statementTimeout;
   context_.databases = std::make_unique<DatabaseRegistry>(options.dataDir, options.tempSpace,
                                                           statementTempSpace(options));
+  context_.requestsUntilFailureForTest = options.failRequestForTest;
   context_.requestStop = [this] { stop(); };
   // One budget for the SQLite memory of every connection: near it, the page
   // caches give up pages instead of growing.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation.h"
 #include "caller_text.h"
 #include "catalog_pattern.h"
 #include "catalog_result.h"
@@ -141,7 +142,7 @@ bool isUnique(const FieldInfo &field) { return (field.flags & FIELD_SECOND_FLAG)
 // Installs `result` as the statement's result set, in place of whatever
 // was prepared: the statement now stands for the catalog answer.
 SQLRETURN install(STMT *stmt, const CatalogCall &call, CatalogResult &result) {
-  auto *tmpl = static_cast<char *>(std::calloc(templateSize(""), 1));
+  auto *tmpl = static_cast<char *>(allocateZeroed(templateSize("")));
   ResultHandle *handle = result.release();
   if (tmpl == nullptr || handle == nullptr) {
     std::free(tmpl);

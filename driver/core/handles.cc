@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "allocation.h"
 #include "diag.h"
 #include "entry_lock.h"
 #include "export.h"
@@ -83,7 +84,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocEnv(SQLHENV *phenv) {
   TracePrintf(kTraceArg, "[SQLAllocEnv] phenv = $%08lX", tracePointer(phenv));
   if (phenv == nullptr) return invalidHandle("SQLAllocEnv", "NULL == phenv");
 
-  auto *env = static_cast<ENV *>(std::calloc(1, sizeof(ENV)));
+  auto *env = static_cast<ENV *>(allocateZeroed(sizeof(ENV)));
   *phenv = env;
   if (env == nullptr) {
     TracePrintf(kTraceError, "[SQLAllocEnv] malloc error");
@@ -103,7 +104,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocConnect(SQLHENV henv, SQLHDBC 
   if (phdbc == nullptr)
     return failWith(env, "SQLAllocConnect", "S1009", "[SQLAllocConnect] NULL == phdbc");
 
-  auto *dbc = static_cast<DBC *>(std::calloc(1, sizeof(DBC)));
+  auto *dbc = static_cast<DBC *>(allocateZeroed(sizeof(DBC)));
   *phdbc = dbc;
   if (dbc == nullptr)
     return failWith(env, "SQLAllocConnect", "S1001", "[SQLAllocConnect] malloc error");
@@ -124,7 +125,7 @@ extern "C" KELPO_EXPORT SQLRETURN SQL_API SQLAllocStmt(SQLHDBC hdbc, SQLHSTMT *p
   if (phstmt == nullptr)
     return failWith(dbc, "SQLAllocStmt", "S1009", "[SQLAllocStmt] NULL == phstmt");
 
-  auto *stmt = static_cast<STMT *>(std::calloc(1, sizeof(STMT)));
+  auto *stmt = static_cast<STMT *>(allocateZeroed(sizeof(STMT)));
   *phstmt = stmt;
   if (stmt == nullptr)
     return failWith(dbc, "SQLAllocStmt", "S1001", "[SQLAllocStmt] memory allocation failure");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "allocation.h"
 #include "diag.h"
 #include "entry_lock.h"
 #include "export.h"
@@ -35,7 +36,7 @@ SQLRETURN prepareStatement(SQLHSTMT hstmt, SQLCHAR *szSqlStr, SQLINTEGER cbSqlSt
     length = strnlen(text, static_cast<size_t>(cbSqlStr));
   std::string_view sql(text, length);
 
-  auto *tmpl = static_cast<char *>(std::calloc(templateSize(sql), 1));
+  auto *tmpl = static_cast<char *>(allocateZeroed(templateSize(sql)));
   if (tmpl == nullptr)
     return failWith(stmt, "SQLPrepare", "S1001", "[SQLPrepare] memory allocation error");
   writeTemplate(sql, tmpl);

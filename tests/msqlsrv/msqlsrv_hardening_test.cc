@@ -1,6 +1,7 @@
-// msqlsrv against clients that misbehave or want too much: dropping a
-// database in use, a second server on the same files, too many clients, too
-// few descriptors, half packets, clients that hang up or never read, long
+// msqlsrv against clients that misbehave or want too much, and against its
+// own failures: dropping a database in use, a client whose work runs out of
+// memory, a second server on the same files, too many clients, too few
+// descriptors, half packets, clients that hang up or never read, long
 // statements, administration by anyone and SQL functions nobody needs.
 // Every limit is made tiny through the server's options, so the waits are
 // short. The tests wait on the server's state (its stats request, its threads
@@ -257,6 +258,28 @@ TEST_F(HardeningTest, RunningOutOfDescriptorsDoesNotSpin) {
   EXPECT_EQ(::prlimit(server_->pid(), RLIMIT_NOFILE, &usual, nullptr), 0);
   for (std::thread &t : waiting) t.join();
   for (WireClient &c : clients) EXPECT_EQ(c.request("4:\n"), "-100:\n");
+}
+
+TEST_F(HardeningTest, OutOfMemoryInOneClientsWorkEndsOnlyThatClient) {
+  // The third request the server receives runs out of memory.
+  start({}, {"MSQLSRV_FAIL_REQUEST_FOR_TEST=3"});
+  WireClient failing, bystander;
+  ASSERT_TRUE(failing.open(server_->port(), kAdminLogin));
+  ASSERT_TRUE(bystander.open(server_->port(), kAdminLogin));
+  EXPECT_EQ(failing.request("4:\n"), "-100:\n");
+  EXPECT_EQ(bystander.request("4:\n"), "-100:\n");
+  EXPECT_EQ(failing.request("4:\n"), "-1:Server error (out of memory); the connection is closed\n");
+  EXPECT_FALSE(failing.receive());
+  // The other client, a new one and the stats request are still served, and
+  // the failed connection's slot is free again.
+  EXPECT_EQ(bystander.request("4:\n"), "-100:\n");
+  WireClient later;
+  ASSERT_TRUE(later.open(server_->port(), kAdminLogin));
+  EXPECT_EQ(later.request("4:\n"), "-100:\n");
+  later.close();
+  EXPECT_TRUE(eventually([&] { return activeConnections() == 1; }));
+  bystander.close();
+  EXPECT_EQ(server_->stop(), 0);
 }
 
 TEST_F(HardeningTest, HalfPacketsAndIdleClientsAreDropped) {

@@ -21,10 +21,11 @@ inline const std::string kAdminLogin = "x_tester\n";
 
 class MsqlsrvTest : public ::testing::Test {
  protected:
-  void start(std::vector<std::string> args = {}) {
+  // `environment` holds NAME=value entries for the server.
+  void start(std::vector<std::string> args = {}, const std::vector<std::string> &environment = {}) {
     args.push_back("--admin");
     args.push_back("tester");
-    server_ = std::make_unique<MsqlsrvProcess>(MSQLSRV_PATH, dir_.path(), args);
+    server_ = std::make_unique<MsqlsrvProcess>(MSQLSRV_PATH, dir_.path(), args, environment);
   }
   // An admin connection with database `db` created and selected.
   void openWithDatabase(WireClient &client, const std::string &db = "test") {
