@@ -46,15 +46,6 @@ public class KelpoMisuseTest {
         }
     }
 
-    static KELPOJAV connect(String dsn, String user) throws KELPOJAVException {
-        KELPOJAV db = new KELPOJAV();
-        db.allocEnv();
-        db.allocConnect();
-        db.connect(dsn, user, "");
-        db.allocStmt();
-        return db;
-    }
-
     static void close(KELPOJAV db) throws KELPOJAVException {
         db.freeStmt(SQL_DROP);
         db.disconnect();
@@ -84,7 +75,7 @@ public class KelpoMisuseTest {
      * first, while the trace file is still the configured one.
      */
     static void optionSweep(String dsn, String user) throws KELPOJAVException {
-        KELPOJAV db = connect(dsn, user);
+        KELPOJAV db = KelpoBridgeTest.connect(dsn, user);
         System.out.println("getConnectOptionNum(105): "
                 + outcome(() -> db.getConnectOptionNum(SQL_OPT_TRACEFILE)));
         System.out.println("getConnectOptionStr(105): " + db.getConnectOptionStr(SQL_OPT_TRACEFILE));
@@ -133,7 +124,7 @@ public class KelpoMisuseTest {
 
     /** Sixteen threads prepare and execute on one object at once. */
     static void sharedObject(String dsn, String user) throws Exception {
-        KELPOJAV db = connect(dsn, user);
+        KELPOJAV db = KelpoBridgeTest.connect(dsn, user);
         db.execDirect("CREATE TABLE shared (thread INT, seq INT)");
         List<String> failures = java.util.Collections.synchronizedList(new ArrayList<>());
         Thread[] threads = new Thread[THREADS];
@@ -214,7 +205,7 @@ public class KelpoMisuseTest {
 
     /** The diagnostic of a refused disconnect waits on the connection. */
     static void errorAfterRefusedDisconnect(String dsn, String user) throws KELPOJAVException {
-        KELPOJAV db = connect(dsn, user);
+        KELPOJAV db = KelpoBridgeTest.connect(dsn, user);
         System.out.println("disconnect with a statement: " + outcome(db::disconnect));
         System.out.println("error(): " + db.error());
         System.out.println("error() again: " + outcome(db::error));
@@ -223,7 +214,7 @@ public class KelpoMisuseTest {
 
     /** What held before must still hold. */
     static void heldBefore(String dsn, String user) throws KELPOJAVException {
-        KELPOJAV db = connect(dsn, user);
+        KELPOJAV db = KelpoBridgeTest.connect(dsn, user);
         String tenMegabytes = "x".repeat(10 * 1024 * 1024);
         System.out.println("setConnectOptionStr(109, null): "
                 + outcome(() -> db.setConnectOptionStr(109, null)));
