@@ -99,9 +99,10 @@ bool readFileBytes(const char *path, std::string &bytes, std::string &refusal) {
 
 bool replaceFileBytes(const char *path, std::string_view bytes) {
   std::string target = replacedPath(path);
+  struct stat old;
+  const bool existed = ::stat(target.c_str(), &old) == 0;
   // Run as root, a rename would put a file in place of /dev/zero.
-  struct stat existing;
-  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+  if (existed && !S_ISREG(old.st_mode)) return false;
   if (writeRefused(target)) return false;
   std::vector<char> pattern(target.begin(), target.end());
   static constexpr char kSuffix[] = ".XXXXXX";
@@ -110,8 +111,7 @@ bool replaceFileBytes(const char *path, std::string_view bytes) {
   if (file.get() < 0) return errno == EACCES && overwriteFileBytes(target.c_str(), bytes);
   TemporaryFile temporary(pattern.data());
 
-  struct stat old;
-  if (::stat(target.c_str(), &old) == 0) {
+  if (existed) {
     // Best effort: only the owner or root may hand a file on.
     (void)::fchown(file.get(), old.st_uid, old.st_gid);
     if (::fchmod(file.get(), old.st_mode & 07777) != 0) return false;
