@@ -105,6 +105,9 @@ def document_problems(top, tree, write):
 
 
 def main(argv):
+    if "-h" in argv or "--help" in argv:
+        print(__doc__.split("\n\n", 1)[1].strip())
+        return 0
     write = "--write" in argv
     argv = [a for a in argv if a != "--write"]
     map_path = tree_map.MAP_FILE
